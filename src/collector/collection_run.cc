@@ -22,6 +22,15 @@ constexpr char kFeedBody[] =
 
 constexpr char kPieceSeparator[] = "reco_reason";
 
+// A whole reply is one JSON object: its last byte, blanks aside, closes it.
+// A body that ended early without an error (a chunked reply cut short, as
+// some HTTP services report it) does not.
+bool LooksWhole(const Text& reply) {
+  std::string_view bytes = reply.view();
+  size_t last = bytes.find_last_not_of(" \t\r\n");
+  return last != std::string_view::npos && bytes[last] == '}';
+}
+
 }  // namespace
 
 Text FeedRequestUrl() {
@@ -36,6 +45,7 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   // The count is fixed when the run starts; the pause is read afresh after
   // every fetch.
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
+  records.BeginRun();
   Text cookies;
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
     Text statusText;
@@ -43,7 +53,8 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
     TextArray pieces = SplitText(Utf8ToGbk(reply), kPieceSeparator);
     int count = pieces.Count();
     // The last piece of a reply whose body broke off may hold a cut item.
-    if (statusText == Text(kBodyReadFailedStatus) && count > 0) --count;
+    bool cut = statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
+    if (cut && count > 0) --count;
     for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
       records.HandleFeedRecord(ExtractFeedRecord(pieces[piece]), recordLock);
       records.ShowProgress();

@@ -9,6 +9,7 @@
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
 #include "text/bytes.h"
+#include "text/file_store.h"
 #include "text/files.h"
 
 namespace feed {
@@ -227,16 +228,37 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
   }
 }
 
-TEST_F(CollectionRunTest, LastPieceOfACutReplyIsNotHandled) {
+TEST_F(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
   // The body broke off inside the third item's video address.
   std::string third = Item("345678");
   std::string cut = "{\"feeds\":[" + Item("1") + "," + Item("2") + "," +
                     third.substr(0, third.find("yximgs"));
-  SetCount("2");
-  feed_.answers = {{cut, kBodyReadFailedStatus}, {cut, "200 OK"}};
-  Run();
-  // The second, complete-looking reply is handled whole.
-  EXPECT_EQ(PhotoIdsInRows(), (std::vector<Text>{"1", "2", "345678"}));
+  std::string whole = Reply({"1", "2", "345678"});
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* status;
+    bool lastHandled;
+  };
+  const Case cases[] = {
+      {"read broke off", cut, kBodyReadFailedStatus, false},
+      {"ended early without an error", cut, "200 OK", false},
+      {"whole", whole, "200 OK", true},
+      {"whole, blanks behind", whole + " \r\n\t", "200 OK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    FakeMainWindow window;
+    RecordHandling records(window, dir.path());
+    FakeFeed feed;
+    window.TypeEditText(EditBox::编辑框_采集次数, "1");
+    feed.answers = {{c.body, c.status}};
+    CollectionRun(window, records, feed.Access(), lock_, stop_);
+    std::vector<FakeMainWindow::Row> rows = window.Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back()[3], Text(c.lastHandled ? "345678" : "2"));
+  }
 }
 
 TEST_F(CollectionRunTest, UncheckedRunShowsAllButStillSavesTheList) {

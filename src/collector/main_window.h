@@ -46,8 +46,16 @@ class MainWindow {
   virtual ~MainWindow() = default;
 
   // Control operations (any thread; see above).
-  // The box's whole current text.
-  virtual Text EditText(EditBox box) = 0;
+  // Puts the box's whole current text into |text|. Once the loop has
+  // ended it returns false and leaves |text| alone, so that a caller never
+  // takes the empty value of a window that is gone for the box's text.
+  virtual bool ReadEditText(EditBox box, Text& text) = 0;
+  // The box's whole current text; empty once the loop has ended.
+  Text EditText(EditBox box) {
+    Text text;
+    ReadEditText(box, text);
+    return text;
+  }
   // A number that changes whenever the box's text changes, whether the
   // program or the user changed it. Lets a caller keep an index of a large
   // text and notice when it has to be rebuilt. A change made through

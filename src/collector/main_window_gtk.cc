@@ -19,7 +19,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   const MainWindowControls& controls() const override { return c_; }
   bool LoopEnded() const override { return handoff_.closed(); }
 
-  Text EditText(EditBox box) override;
+  bool ReadEditText(EditBox box, Text& text) override;
   uint64_t EditTextRevision(EditBox box) override;
   void SetEditText(EditBox box, const Text& text) override;
   void AppendEditText(EditBox box, const Text& text) override;
@@ -135,10 +135,11 @@ std::string GtkMainWindowImpl::ReadText(EditBox box) const {
   return copy;
 }
 
-Text GtkMainWindowImpl::EditText(EditBox box) {
+bool GtkMainWindowImpl::ReadEditText(EditBox box, Text& text) {
   std::string utf8;
-  handoff_.Call([&] { utf8 = ReadText(box); });
-  return Utf8ViewToGbk(utf8);
+  if (!handoff_.Call([&] { utf8 = ReadText(box); })) return false;
+  text = Utf8ViewToGbk(utf8);
+  return true;
 }
 
 uint64_t GtkMainWindowImpl::EditTextRevision(EditBox box) {

@@ -63,7 +63,7 @@ class Win32MainWindow : public MainWindow {
   // Creates the window and its controls; false when it cannot.
   bool Create();
 
-  Text EditText(EditBox box) override;
+  bool ReadEditText(EditBox box, Text& text) override;
   uint64_t EditTextRevision(EditBox box) override;
   void SetEditText(EditBox box, const Text& text) override;
   void AppendEditText(EditBox box, const Text& text) override;
@@ -295,19 +295,16 @@ bool Win32MainWindow::OnWindowThread(const std::function<void()>& work) {
                         reinterpret_cast<LPARAM>(&work)) == 1;
 }
 
-Text Win32MainWindow::EditText(EditBox box) {
-  Text text;
-  OnWindowThread([&] {
+bool Win32MainWindow::ReadEditText(EditBox box, Text& text) {
+  return OnWindowThread([&] {
     HWND edit = EditHandle(box);
     ApplyPendingAppends();
     int length = ::GetWindowTextLengthW(edit);
-    if (length <= 0) return;
-    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
-    int got = ::GetWindowTextW(edit, wide.data(), length + 1);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    int got = length > 0 ? ::GetWindowTextW(edit, wide.data(), length + 1) : 0;
     wide.resize(static_cast<size_t>(got > 0 ? got : 0));
     text = GbkFromWide(wide);
   });
-  return text;
 }
 
 uint64_t Win32MainWindow::EditTextRevision(EditBox box) {

@@ -1,27 +1,22 @@
 #include "collector/record_handling.h"
 
+#include <memory>
 #include <utility>
-
-#include "text/bytes.h"
-#include "text/files.h"
 
 namespace feed {
 namespace {
 
-constexpr EditBox kSeenIdBox = EditBox::编辑框_去重复;
 constexpr CheckBox kSuppressBox = CheckBox::选择框_是否去重复;
 constexpr ListBox kList = ListBox::超级列表框1;
 
-// "采集到:" and " 条".
+// "采集到:", " 条", " 未保存:" and " 去重复未保存".
 constexpr char kStatusPrefix[] = "\xB2\xC9\xBC\xAF\xB5\xBD:";
 constexpr char kStatusSuffix[] = " \xCC\xF5";
+constexpr char kUnstoredRecords[] = " \xCE\xB4\xB1\xA3\xB4\xE6:";
+constexpr char kSeenIdsUnstored[] =
+    " \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6";
 constexpr char kFieldSeparator[] = "----";
 constexpr char kLineBreak[] = "\r\n";
-
-bool EndsWithLineBreak(const Text& text) {
-  std::string_view v = text.view();
-  return v.size() >= 2 && v.substr(v.size() - 2) == kLineBreak;
-}
 
 }  // namespace
 
@@ -32,12 +27,22 @@ Text RecordLine(const FeedRecord& record) {
                     kFieldSeparator, record.main_mv_url, kLineBreak);
 }
 
-Text StatusLine(int rowCount) {
-  return ConcatText(kStatusPrefix, NumberToText(rowCount), kStatusSuffix);
+Text StatusLine(int rowCount, int unstoredRecords, bool seenIdsUnstored) {
+  Text line = ConcatText(kStatusPrefix, NumberToText(rowCount), kStatusSuffix);
+  if (unstoredRecords > 0) {
+    line = ConcatText(line, kUnstoredRecords, NumberToText(unstoredRecords),
+                      kStatusSuffix);
+  }
+  if (seenIdsUnstored) line = ConcatText(line, kSeenIdsUnstored);
+  return line;
 }
 
-RecordHandling::RecordHandling(MainWindow& window, Text directory)
-    : window_(window), directory_(std::move(directory)) {}
+RecordHandling::RecordHandling(MainWindow& window, Text directory,
+                               FileStore& files)
+    : window_(window),
+      files_(files),
+      directory_(std::move(directory)),
+      seen_ids_(window, files, SeenIdFilePath()) {}
 
 Text RecordHandling::RecordFilePath() const {
   return ConcatText(directory_, kRecordFileName);
@@ -47,46 +52,49 @@ Text RecordHandling::SeenIdFilePath() const {
   return ConcatText(directory_, kSeenIdFileName);
 }
 
-void RecordHandling::RefreshIndex() {
-  // The revision is read before the text: should the user type in between,
-  // the index holds the newer text under the older number and is merely
-  // rebuilt once more.
-  uint64_t revision = window_.EditTextRevision(kSeenIdBox);
-  if (index_valid_ && revision == index_revision_) return;
-  index_.Rebuild(window_.EditText(kSeenIdBox).view());
-  index_revision_ = revision;
-  index_valid_ = true;
+void RecordHandling::BeginRun() {
+  unstored_records_ = 0;
+  seen_ids_unstored_ = false;
+  record_file_gave_up_ = false;
+  seen_id_file_gave_up_ = false;
+  if (status_shows_failure_) SetStatus(window_.RowCount(kList));
 }
 
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
                                       std::mutex& recordLock) {
-  if (record.photo_id.empty()) return;
+  const std::string_view id = record.photo_id.view();
+  if (id.empty()) return;
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
     return;
   }
-  std::lock_guard<std::mutex> indexLock(index_mutex_);
-  RefreshIndex();
-  if (index_.Contains(record.photo_id.view())) return;
+  if (seen_ids_.Contains(id)) return;
 
   std::lock_guard<std::mutex> lock(recordLock);
-  // A list whose last line lacks its line break (typed by the user) must
-  // not have the id joined to that line.
-  Text addition = index_.EndsWithLineBreak()
-                      ? ConcatText(record.photo_id, kLineBreak)
-                      : ConcatText(kLineBreak, record.photo_id, kLineBreak);
-  uint64_t before = index_revision_;
-  window_.AppendEditText(kSeenIdBox, addition);
-  uint64_t after = window_.EditTextRevision(kSeenIdBox);
-  index_.Add(record.photo_id.view());
-  index_revision_ = after;
-  // Any other change since the index was refreshed means the user typed
-  // meanwhile: read the text again next time.
-  index_valid_ = after == before + 1;
+  // Held, the record file keeps other copies of the program from storing
+  // meanwhile; what they stored before is in the seen-id file by now.
+  FileError error = FileError::kFailed;
+  std::unique_ptr<WritableFile> recordFile =
+      OpenWaiting(files_, RecordFilePath(), /*create=*/true,
+                  WaitFor(record_file_gave_up_), error);
+  if (recordFile) {
+    seen_ids_.CatchUp();
+    if (seen_ids_.Contains(id)) return;
+  }
   AddListRow(record);
-  AppendRecordLine(record);
+  bool stored = recordFile &&
+                AppendWhole(*recordFile, RecordLine(record).view()) ==
+                    FileError::kNone;
+  record_file_gave_up_ = !stored;
+  if (!stored) {
+    ++unstored_records_;
+    return;
+  }
+  bool idStored = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
+  seen_id_file_gave_up_ = !idStored;
+  // The list holds the id all the same and the end of the run saves it.
+  if (!idStored) seen_ids_unstored_ = true;
 }
-
 void RecordHandling::AddListRow(const FeedRecord& record) {
   window_.InsertRow(kList);
   int row = window_.RowCount(kList) - 1;
@@ -102,40 +110,35 @@ void RecordHandling::AddListRow(const FeedRecord& record) {
   }
 }
 
-bool RecordHandling::AppendRecordLine(const FeedRecord& record) {
-  return AppendLineToFile(RecordFilePath(), RecordLine(record).view());
-}
-
 void RecordHandling::ShowProgress() {
   int rows = window_.RowCount(kList);
-  window_.SetLabelCaption(Label::透明标签3, StatusLine(rows));
+  SetStatus(rows);
   if (rows > 0) window_.MakeRowVisible(kList, rows - 1);
+}
+
+void RecordHandling::SetStatus(int rows) {
+  status_shows_failure_ = unstored_records_ > 0 || seen_ids_unstored_;
+  window_.SetLabelCaption(
+      Label::透明标签3,
+      StatusLine(rows, unstored_records_, seen_ids_unstored_));
 }
 
 void RecordHandling::RestoreSeenIds() {
   if (!window_.IsChecked(kSuppressBox)) return;
-  FileContents file = ReadFileIfPresent(SeenIdFilePath());
-  Text list = BytesToText(file.bytes);
-  // Saving a list that lacks what the file held would lose those ids for
-  // good: leave such a file alone for the rest of this program start.
-  if (file.status == FileReadStatus::kUnreadable ||
-      list.view().size() != file.bytes.size()) {
-    may_replace_seen_id_file_ = false;
-  }
-  if (!list.empty() && !EndsWithLineBreak(list)) {
-    list = ConcatText(list, kLineBreak);
-  }
-  std::lock_guard<std::mutex> indexLock(index_mutex_);
-  window_.SetEditText(kSeenIdBox, list);
-  index_revision_ = window_.EditTextRevision(kSeenIdBox);
-  index_.Rebuild(list.view());
-  index_valid_ = true;
+  seen_ids_.Restore();
 }
 
 bool RecordHandling::SaveSeenIds() {
-  if (!may_replace_seen_id_file_) return false;
-  Text list = window_.EditText(kSeenIdBox);
-  return ReplaceFileAtomically(SeenIdFilePath(), list.view());
+  // Held, the record file keeps another copy from storing while the list
+  // replaces the seen-id file; without it (missing, read-only) the list is
+  // saved all the same.
+  FileError error = FileError::kFailed;
+  std::unique_ptr<WritableFile> recordFile = OpenWaiting(
+      files_, RecordFilePath(), /*create=*/false, kBusyFileWait, error);
+  bool saved = seen_ids_.Save(kBusyFileWait);
+  seen_ids_unstored_ = !saved;
+  if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kList));
+  return saved;
 }
 
 }  // namespace feed

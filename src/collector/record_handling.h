@@ -1,23 +1,28 @@
 // What becomes of every record a collection run takes from the feed: it is
 // dropped, or shown as a row of the result list and, while duplicate
-// suppression is on, stored: its id added to the seen-id list (the text of
-// the hidden box 编辑框_去重复) and a line appended to the record file. It
-// also keeps the status line and carries the seen-id list across program
-// starts through the seen-id file.
+// suppression is on, stored: a line appended to the record file and its id
+// added to the seen-id list (seen_id_list.h). It also keeps the status line.
 //
 // Files, both in the directory given at construction (the program's
 // directory in the product), code page 936, CR LF line ends:
 //   record file  "已去重复.txt": one line per stored record,
 //                user_name----user_id----photo_id----caption----time----main_mv_url
-//   seen-id file "去重复文本.txt": the seen-id list's text, byte for byte.
+//   seen-id file "去重复文本.txt": the seen-id list, one id per line.
 //
-// The record file is only ever appended to: a file that cannot be read, or
-// holds zero bytes, keeps everything it holds. The seen-id file is replaced
-// in one step (never left cut short), and not at all during a program start
-// that found it present but could not read it whole.
-//
-// Nothing here is reported to the user: a failed write is ignored, the row
-// is shown and the id stays in the list all the same.
+// Nothing is lost and nothing stored twice:
+// - A record's id joins the seen-id list only once its whole line is in the
+//   record file; a line that cannot be written whole leaves the file as it
+//   was. The record file is only ever appended to.
+// - Ids reach the seen-id file as they are stored, so a kill at any moment
+//   stores at most the record in flight a second time.
+// - Another copy of the program may collect into the same directory: the
+//   record file, held while a record is checked and stored, serialises the
+//   copies, and each takes in the ids the other stored before deciding.
+// - A file held by another program is waited for (kBusyFileWait); once such
+//   a wait has run out, later records of the run try without waiting until
+//   the file can be written again.
+// What could not be stored during a run is shown in the status line until
+// the next run starts; the rows are shown all the same.
 //
 // Threads: RestoreSeenIds on the window's thread before any run; the other
 // calls on the collection run's thread, one run at a time. The window
@@ -26,13 +31,13 @@
 #ifndef FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
 #define FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
 
-#include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <mutex>
 
 #include "collector/feed_record.h"
 #include "collector/main_window.h"
-#include "collector/seen_id_index.h"
+#include "collector/seen_id_list.h"
+#include "text/file_store.h"
 #include "text/text_primitives.h"
 
 namespace feed {
@@ -46,60 +51,69 @@ inline constexpr char kSeenIdFileName[] =
 // The record file's line for |record|, "\r\n" included.
 Text RecordLine(const FeedRecord& record);
 
-// "采集到:" n " 条".
-Text StatusLine(int rowCount);
+// "采集到:" n " 条", then " 未保存:" and the number of records that could
+// not be stored, when there are any, and " 去重复未保存" when the seen-id
+// list could not be stored.
+Text StatusLine(int rowCount, int unstoredRecords = 0,
+                bool seenIdsUnstored = false);
 
 class RecordHandling {
  public:
-  // |window| must outlive this object; |directory| holds the two files.
-  RecordHandling(MainWindow& window, Text directory);
+  // |window| and |files| must outlive this object; |directory| holds the
+  // two files.
+  RecordHandling(MainWindow& window, Text directory,
+                 FileStore& files = DiskFiles());
   RecordHandling(const RecordHandling&) = delete;
   RecordHandling& operator=(const RecordHandling&) = delete;
 
   Text RecordFilePath() const;
   Text SeenIdFilePath() const;
 
+  // A run begins: what could not be stored in earlier runs is forgotten
+  // (and no longer shown), and busy files are waited for again.
+  void BeginRun();
+
   // Drops a record without an id, and, while the check box is checked, a
   // record whose id is a whole line of the seen-id list. Otherwise adds its
-  // row; in the checked case also appends its id to the list and its line
-  // to the record file, holding |recordLock| from before the id is added
-  // until the line is written. The unchecked case never takes the lock.
+  // row; in the checked case also stores it, holding |recordLock| from
+  // before the row is added until its id is in the list.
   void HandleFeedRecord(const FeedRecord& record, std::mutex& recordLock);
 
   // Appends a row: column 0 the row's index from 0, then user_name,
   // user_id, photo_id, caption, time and main_mv_url.
   void AddListRow(const FeedRecord& record);
 
-  // Appends the record's line to the record file; false when it could not.
-  bool AppendRecordLine(const FeedRecord& record);
-
-  // Sets the status line to the list's row count and scrolls to the last
-  // row.
+  // Sets the status line to the list's row count (and what could not be
+  // stored) and scrolls to the last row.
   void ShowProgress();
 
-  // While the check box is checked, makes the seen-id file's text the
-  // whole seen-id list (a missing or unusable file gives an empty list), a
-  // line break added when its last id lacks one.
+  // While the check box is checked, makes the seen-id file's ids the whole
+  // seen-id list.
   void RestoreSeenIds();
 
   // Writes the seen-id list to the seen-id file, whatever the check box
-  // says; false when it was not written.
+  // says; false when it was not written, which the status line then says.
   bool SaveSeenIds();
 
  private:
-  // Makes the index follow the box's current text; under index_mutex_.
-  void RefreshIndex();
+  // Sets the status line; |rows| is the list's row count.
+  void SetStatus(int rows);
+  // How long the next try of a file waits while it is busy.
+  static std::chrono::milliseconds WaitFor(bool gaveUp) {
+    return gaveUp ? std::chrono::milliseconds(0) : kBusyFileWait;
+  }
 
   MainWindow& window_;
+  FileStore& files_;
   const Text directory_;
+  SeenIdList seen_ids_;
 
-  std::mutex index_mutex_;
-  SeenIdIndex index_;
-  bool index_valid_ = false;
-  uint64_t index_revision_ = 0;
-
-  // False once start-up found a seen-id file it could not read whole.
-  std::atomic<bool> may_replace_seen_id_file_{true};
+  // The run's thread.
+  int unstored_records_ = 0;
+  bool seen_ids_unstored_ = false;
+  bool status_shows_failure_ = false;
+  bool record_file_gave_up_ = false;
+  bool seen_id_file_gave_up_ = false;
 };
 
 }  // namespace feed

@@ -8,8 +8,10 @@
 
 #include "tests/support/busy_file.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_directory.h"
 #include "text/bytes.h"
+#include "text/file_store.h"
 #include "text/files.h"
 
 namespace feed {
@@ -40,9 +42,12 @@ class RecordHandlingTest : public testing::Test {
     return ids;
   }
 
+  Text Status() const { return window_.LabelCaption(Label::透明标签3); }
+
   ScratchDirectory dir_;
   FakeMainWindow window_;
-  RecordHandling records_{window_, dir_.path()};
+  FaultyFileStore files_;
+  RecordHandling records_{window_, dir_.path(), files_};
   std::mutex lock_;
 };
 
@@ -51,6 +56,10 @@ TEST(RecordFormatTest, LineAndStatusLine) {
             Text("n----u----p----c----t----m\r\n"));
   EXPECT_EQ(StatusLine(0), Text("\xB2\xC9\xBC\xAF\xB5\xBD:0 \xCC\xF5"));
   EXPECT_EQ(StatusLine(1234), Text("\xB2\xC9\xBC\xAF\xB5\xBD:1234 \xCC\xF5"));
+  // 采集到:35 条 未保存:12 条 去重复未保存
+  EXPECT_EQ(StatusLine(35, 12, true),
+            Text("\xB2\xC9\xBC\xAF\xB5\xBD:35 \xCC\xF5 \xCE\xB4\xB1\xA3\xB4\xE6:12 "
+                 "\xCC\xF5 \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6"));
   EXPECT_EQ(Text(kRecordFileName),
             Text("\\\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.txt"));  // \已去重复.txt
 }
@@ -180,16 +189,22 @@ TEST_F(RecordHandlingTest, LockIsHeldOnlyWhileStoringInTheCheckedCase) {
     seen.emplace_back(std::string(operation), held);
   });
   Handle("1");
-  // The test for a seen id runs unlocked; from the id's append to the end
-  // (the row and the record line) the lock is held.
-  bool storing = false;
+  // The test for a seen id runs unlocked; the row and the id's append to the
+  // list run under the lock.
+  auto test = std::find_if(seen.begin(), seen.end(), [](const auto& entry) {
+    return entry.first == "EditTextRevision";
+  });
+  ASSERT_NE(test, seen.end());
+  EXPECT_FALSE(test->second);
   for (const auto& [operation, held] : seen) {
-    if (operation == "AppendEditText") storing = true;
     SCOPED_TRACE(operation);
-    EXPECT_EQ(held, storing);
+    if (operation == "InsertRow" || operation == "SetCellText" ||
+        operation == "AppendEditText") {
+      EXPECT_TRUE(held);
+    }
   }
   EXPECT_TRUE(std::count(seen.begin(), seen.end(),
-                         std::pair<std::string, bool>("InsertRow", true)));
+                         std::pair<std::string, bool>("AppendEditText", true)));
   seen.clear();
   window_.SetChecked(false);
   Handle("2");
@@ -223,18 +238,6 @@ TEST_F(RecordHandlingTest, RecordFileIsOnlyAppendedTo) {
   }
 }
 
-TEST_F(RecordHandlingTest, RecordFileInUseKeepsItsContentAndTheRowIsShown) {
-  ASSERT_TRUE(WriteWholeFile(records_.RecordFilePath(), Text("old\r\n")));
-  {
-    BusyFile busy(records_.RecordFilePath());
-    ASSERT_TRUE(busy.held());
-    Handle("1");
-  }
-  EXPECT_EQ(RecordFile(), Bytes("old\r\n"sv));
-  EXPECT_EQ(window_.RowsNow(), 1);
-  EXPECT_EQ(SeenIds(), Text("1\r\n"));
-}
-
 TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
   struct Case {
     const char* name;
@@ -246,7 +249,11 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
       {"empty file", "", ""},
       {"ids", "1\r\n2\r\n", "1\r\n2\r\n"},
       {"last id without a line break gets one", "1\r\n2", "1\r\n2\r\n"},
-      {"text up to a zero byte", "1\r\n2\0" "3\r\n"sv, "1\r\n2\r\n"},
+      {"last line ended by a bare line feed", "1\n2\n", "1\n2\n"},
+      {"a zero byte reads as a line break", "1\r\n2\0" "3\r\n"sv,
+       "1\r\n2\n3\r\n"},
+      {"a byte order mark is no part of the first id",
+       "\xEF\xBB\xBF" "2\r\n", "2\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +265,8 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes(c.file)));
     }
     records.RestoreSeenIds();
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
+              c.file == "missing" ? Bytes() : Bytes(c.file));
     EXPECT_EQ(window.CurrentEditText(kSeenIdBox), Text(c.list));
     // The restored ids count as seen straight away.
     records.HandleFeedRecord(Record("2"), lock_);
@@ -293,27 +302,175 @@ TEST_F(RecordHandlingTest, SaveReplacesTheFileWithTheList) {
 }
 
 TEST_F(RecordHandlingTest, SeenIdFileThatCouldNotBeReadIsNeverReplaced) {
-  // Held by another program at start-up.
+  // Held by another program for all of start-up.
   ASSERT_TRUE(WriteWholeFile(records_.SeenIdFilePath(), Text("1\r\n2\r\n")));
-  {
-    BusyFile busy(records_.SeenIdFilePath());
-    ASSERT_TRUE(busy.held());
-    records_.RestoreSeenIds();
-  }
+  files_.Set(records_.SeenIdFilePath(), FileFault::kBusy, 200);
+  records_.RestoreSeenIds();
+  files_.Clear(records_.SeenIdFilePath());
+  EXPECT_EQ(files_.waited(), kBusyFileWait);
   EXPECT_EQ(SeenIds(), Text());
   Handle("3");
   EXPECT_FALSE(records_.SaveSeenIds());
-  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n"sv));
+  // Ids still reach it, appended.
+  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n3\r\n"sv));
+}
 
-  // A zero byte would cut off every id behind it.
-  ScratchDirectory dir;
-  FakeMainWindow window;
-  RecordHandling records(window, dir.path());
-  ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes("1\r\n\0" "2\r\n"sv)));
-  records.RestoreSeenIds();
-  records.HandleFeedRecord(Record("3"), lock_);
-  EXPECT_FALSE(records.SaveSeenIds());
-  EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()), Bytes("1\r\n\0" "2\r\n"sv));
+TEST_F(RecordHandlingTest, ZeroByteInTheSeenIdFileHealsAtTheNextSave) {
+  ASSERT_TRUE(WriteWholeFile(records_.SeenIdFilePath(),
+                             Bytes("1\r\n\0" "2\r\n"sv)));
+  records_.RestoreSeenIds();
+  Handle("2");
+  Handle("3");
+  EXPECT_EQ(PhotoIdsInRows(), (std::vector<Text>{"3"}));
+  EXPECT_TRUE(records_.SaveSeenIds());
+  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n\n2\r\n3\r\n"sv));
+}
+
+// What remains when a file fails during a run: the rows always show; a
+// record is seen only once its line is stored; no file is left cut; the
+// status line tells.
+TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
+  struct Case {
+    const char* name;
+    bool recordFile;  // which file fails: the record file or the seen-id file
+    FileFault fault;
+    int times;  // -1: for the whole run
+    const char* records;  // ids whose lines are in the record file
+    const char* seenIdFile;
+    const char* list;
+    Text status;
+    std::chrono::milliseconds waited;
+  };
+  using std::chrono::milliseconds;
+  const Case cases[] = {
+      {"record file held for the whole run", true, FileFault::kBusy, -1, "",
+       "0\r\n", "0\r\n", StatusLine(2, 2), kBusyFileWait},
+      {"record file held for a moment", true, FileFault::kBusy, 3, "1 2",
+       "0\r\n1\r\n2\r\n", "0\r\n1\r\n2\r\n", StatusLine(2),
+       3 * kBusyFileRetry},
+      {"record file read-only", true, FileFault::kNoAccess, -1, "",
+       "0\r\n", "0\r\n", StatusLine(2, 2), milliseconds(0)},
+      {"disk full in the middle of a record line", true, FileFault::kNoSpace,
+       -1, "", "0\r\n", "0\r\n", StatusLine(2, 2), milliseconds(0)},
+      {"disk full for the first record only", true, FileFault::kNoSpace, 1,
+       "2", "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, 1),
+       milliseconds(0)},
+      {"seen-id file held", false, FileFault::kBusy, -1, "1 2", "0\r\n",
+       "0\r\n1\r\n2\r\n", StatusLine(2, 0, true), kBusyFileWait},
+      {"disk full in the middle of an id", false, FileFault::kNoSpace, -1,
+       "1 2", "0\r\n", "0\r\n1\r\n2\r\n", StatusLine(2, 0, true),
+       milliseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    FakeMainWindow window;
+    FaultyFileStore files;
+    RecordHandling records(window, dir.path(), files);
+    ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text("0\r\n")));
+    ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Text("old\r\n")));
+    records.RestoreSeenIds();
+    records.BeginRun();
+    files.Set(c.recordFile ? records.RecordFilePath() : records.SeenIdFilePath(),
+              c.fault, c.times);
+    for (const char* id : {"1", "2", "0"}) {
+      records.HandleFeedRecord(Record(id), lock_);
+      records.ShowProgress();
+    }
+    EXPECT_EQ(window.RowsNow(), 2);
+    std::string lines = "old\r\n";
+    for (std::string_view id : {"1"sv, "2"sv}) {
+      if (std::string_view(c.records).find(id) != std::string_view::npos) {
+        lines += RecordLine(Record(std::string(id).c_str())).str();
+      }
+    }
+    EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
+              Bytes(std::string_view(c.seenIdFile)));
+    EXPECT_EQ(window.CurrentEditText(kSeenIdBox), Text(c.list));
+    EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
+    EXPECT_EQ(files.waited(), c.waited);
+
+    // The files work again: the end of the run saves the list, the next
+    // run stores what could not be stored, once, and the note goes.
+    files.Clear(records.RecordFilePath());
+    files.Clear(records.SeenIdFilePath());
+    EXPECT_TRUE(records.SaveSeenIds());
+    records.BeginRun();
+    EXPECT_EQ(window.LabelCaption(Label::透明标签3), StatusLine(2));
+    for (const char* id : {"1", "2", "1"}) {
+      records.HandleFeedRecord(Record(id), lock_);
+    }
+    std::string ids = "0\r\n";
+    lines = "old\r\n";
+    for (bool firstRun : {true, false}) {
+      for (std::string_view id : {"1"sv, "2"sv}) {
+        bool stored =
+            std::string_view(c.records).find(id) != std::string_view::npos;
+        if (stored != firstRun) continue;
+        lines += RecordLine(Record(std::string(id).c_str())).str();
+        ids += std::string(id) + "\r\n";
+      }
+    }
+    EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()), Bytes(ids));
+  }
+}
+
+TEST_F(RecordHandlingTest, SaveThatFailsIsShownAndKeepsTheOldFile) {
+  ASSERT_TRUE(WriteWholeFile(records_.SeenIdFilePath(), Text("0\r\n")));
+  records_.RestoreSeenIds();
+  records_.BeginRun();
+  Handle("1");
+  records_.ShowProgress();
+  files_.Set(records_.SeenIdFilePath(), FileFault::kNoAccess);
+  EXPECT_FALSE(records_.SaveSeenIds());
+  EXPECT_EQ(Status(), StatusLine(1, 0, true));
+  EXPECT_EQ(SeenIdFile(), Bytes("0\r\n1\r\n"sv));
+  EXPECT_FALSE(dir_.Exists("\xC8\xA5\xD6\xD8\xB8\xB4\xCE\xC4\xB1\xBE.txt.tmp"));
+}
+
+TEST_F(RecordHandlingTest, IdsReachTheFileAsTheyAreStored) {
+  // Killed before the end of the run: the file already holds every id
+  // whose record line was written.
+  records_.RestoreSeenIds();
+  Handle("1");
+  Handle("2");
+  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n"sv));
+  EXPECT_EQ(RecordFile(), ConcatBytes(TextToBytes(RecordLine(Record("1"))),
+                                      TextToBytes(RecordLine(Record("2")))));
+}
+
+TEST_F(RecordHandlingTest, TwoCopiesInOneDirectoryStoreEachIdOnce) {
+  FakeMainWindow otherWindow;
+  RecordHandling other(otherWindow, dir_.path(), files_);
+  records_.RestoreSeenIds();
+  other.RestoreSeenIds();
+  Handle("1");
+  other.HandleFeedRecord(Record("1"), lock_);  // stored by the first copy
+  other.HandleFeedRecord(Record("2"), lock_);
+  Handle("2");
+  EXPECT_EQ(RecordFile(), ConcatBytes(TextToBytes(RecordLine(Record("1"))),
+                                      TextToBytes(RecordLine(Record("2")))));
+  // Each save keeps what the other stored, also after the other's save.
+  other.HandleFeedRecord(Record("3"), lock_);
+  EXPECT_TRUE(other.SaveSeenIds());
+  Handle("4");
+  EXPECT_TRUE(records_.SaveSeenIds());
+  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n3\r\n4\r\n"sv));
+  EXPECT_EQ(otherWindow.RowsNow(), 2);
+  EXPECT_EQ(window_.RowsNow(), 2);
+}
+
+TEST_F(RecordHandlingTest, NothingIsSavedFromAWindowThatIsGone) {
+  ASSERT_TRUE(WriteWholeFile(records_.SeenIdFilePath(), Text("1\r\n")));
+  records_.RestoreSeenIds();
+  Handle("2");
+  // The loop ends; the box reads empty from now on.
+  window_.Quit();
+  window_.Run({});
+  EXPECT_TRUE(records_.SaveSeenIds());
+  EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n"sv));
 }
 
 }  // namespace

@@ -2,68 +2,83 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 
 namespace feed {
 namespace {
 
 constexpr size_t kSmallestTable = 64;
+// Longer lines are no ids; they stay in the text but are not indexed.
+constexpr size_t kLongestLine = std::numeric_limits<uint32_t>::max();
 
 size_t HashOf(std::string_view id) { return std::hash<std::string_view>()(id); }
 
 }  // namespace
 
-void SeenIdIndex::Rebuild(std::string_view text) {
-  added_.clear();
-  text_.assign(text);
-  size_t lines = static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1;
+void SeenIdIndex::Rebuild(std::string text) {
+  text_ = std::move(text);
+  size_t lines =
+      static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1;
   size_t capacity = kSmallestTable;
   while (capacity < 2 * lines) capacity *= 2;
-  slots_.assign(capacity, std::string_view());
+  slots_.assign(capacity, Slot());
   size_ = 0;
-  std::string_view rest = text_;
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) Insert(line);
+  size_t start = 0;
+  while (start < text_.size()) {
+    size_t end = text_.find('\n', start);
+    if (end == std::string::npos) end = text_.size();
+    size_t length = end - start;
+    if (length > 0 && text_[start + length - 1] == '\r') --length;
+    if (length > 0) Insert(start, length);
+    start = end + 1;
   }
-  ends_with_line_break_ = text_.empty() || text_.back() == '\n';
 }
 
 bool SeenIdIndex::Contains(std::string_view id) const {
   if (id.empty() || slots_.empty()) return false;
-  return !slots_[Find(id)].empty();
+  return slots_[Find(id)].length != 0;
 }
 
-void SeenIdIndex::Add(std::string_view id) {
-  ends_with_line_break_ = true;
-  if (id.empty() || Contains(id)) return;
-  Insert(added_.emplace_back(id));
+std::string_view SeenIdIndex::Add(std::string_view id) {
+  size_t before = text_.size();
+  if (!text_.empty() && text_.back() != '\n') {
+    text_ += text_.back() == '\r' ? "\n" : "\r\n";
+  }
+  size_t offset = text_.size();
+  text_.append(id);
+  text_ += "\r\n";
+  if (!id.empty() && !Contains(id)) Insert(offset, id.size());
+  return std::string_view(text_).substr(before);
 }
 
 size_t SeenIdIndex::Find(std::string_view id) const {
   size_t mask = slots_.size() - 1;
   size_t slot = HashOf(id) & mask;
-  while (!slots_[slot].empty() && slots_[slot] != id) slot = (slot + 1) & mask;
+  while (slots_[slot].length != 0 && LineOf(slots_[slot]) != id) {
+    slot = (slot + 1) & mask;
+  }
   return slot;
 }
 
-void SeenIdIndex::Insert(std::string_view id) {
+void SeenIdIndex::Insert(size_t offset, size_t length) {
+  if (length > kLongestLine) return;
   if (2 * (size_ + 1) > slots_.size()) {
     Grow(std::max(kSmallestTable, 2 * slots_.size()));
   }
-  size_t slot = Find(id);
-  if (!slots_[slot].empty()) return;  // a line that occurs twice
-  slots_[slot] = id;
+  std::string_view line = std::string_view(text_).substr(offset, length);
+  Slot& slot = slots_[Find(line)];
+  if (slot.length != 0) return;  // a line that occurs twice
+  slot.offset = offset;
+  slot.length = static_cast<uint32_t>(length);
   ++size_;
 }
 
 void SeenIdIndex::Grow(size_t capacity) {
-  std::vector<std::string_view> old(capacity, std::string_view());
+  std::vector<Slot> old(capacity, Slot());
   old.swap(slots_);
-  for (std::string_view id : old) {
-    if (!id.empty()) slots_[Find(id)] = id;
+  for (const Slot& slot : old) {
+    if (slot.length != 0) slots_[Find(LineOf(slot))] = slot;
   }
 }
 

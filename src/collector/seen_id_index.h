@@ -1,7 +1,8 @@
-// An index of the whole lines of the seen-id list, so that telling whether
-// an id has been seen does not search the list's text. It holds a copy of
-// every line; the list itself stays the text of its edit box, and the owner
-// rebuilds the index whenever that text changed behind its back.
+// The seen-id list's text with an index of its whole lines, so that telling
+// whether an id has been seen does not search the text. The text is kept
+// byte for byte as it was given and added to; the index refers into it by
+// position, so a million ids cost their bytes plus a table of positions
+// and no allocation each.
 //
 // Not thread-safe: the owner serialises calls.
 
@@ -9,7 +10,7 @@
 #define FEED_COLLECTOR_COLLECTOR_SEEN_ID_INDEX_H_
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,41 +23,46 @@ class SeenIdIndex {
   SeenIdIndex(const SeenIdIndex&) = delete;
   SeenIdIndex& operator=(const SeenIdIndex&) = delete;
 
-  // Replaces the index with the lines of |text|. A line ends at a line
-  // feed, a carriage return before it is not part of the line, and empty
-  // lines are left out; the last line needs no line break.
-  void Rebuild(std::string_view text);
+  // Makes |text| the whole text and indexes its lines. A line ends at a
+  // line feed, a carriage return before it is not part of the line, and
+  // empty lines are left out; the last line needs no line break.
+  void Rebuild(std::string text);
 
   // True when |id| equals one whole line.
   bool Contains(std::string_view id) const;
 
-  // Records that |id| followed by a line break was added to the text.
-  void Add(std::string_view id);
+  // Appends |id| and "\r\n" to the text, with what the last line lacks of
+  // "\r\n" in front when the text does not end with a line feed, and
+  // indexes it. Returns what was
+  // appended to the text.
+  std::string_view Add(std::string_view id);
 
-  // True when the text is empty or ends with a line feed, so that an id
-  // appended to it starts a line of its own.
-  bool EndsWithLineBreak() const { return ends_with_line_break_; }
-
+  const std::string& text() const { return text_; }
   size_t size() const { return size_; }
 
  private:
+  // A line of text_: where it starts and how long it is; length 0 marks a
+  // free slot.
+  struct Slot {
+    uint64_t offset = 0;
+    uint32_t length = 0;
+  };
+
+  std::string_view LineOf(const Slot& slot) const {
+    return std::string_view(text_).substr(slot.offset, slot.length);
+  }
   // The slot where |id| is or would go.
   size_t Find(std::string_view id) const;
-  // Puts |id| in the table, growing it first when it is half full.
-  void Insert(std::string_view id);
+  // Puts the line at |offset| in the table, growing it first when it is
+  // half full.
+  void Insert(size_t offset, size_t length);
   void Grow(size_t capacity);
 
-  // Lines point into these: the text of the last rebuild and every id
-  // added since. A deque never moves its elements as it grows.
   std::string text_;
-  std::deque<std::string> added_;
   // An open-addressing hash table of the lines (linear probing, a power of
-  // two in size, never more than half full); an empty view marks a free
-  // slot. A million ids take no allocation each, which keeps the start-up
-  // rebuild quick.
-  std::vector<std::string_view> slots_;
+  // two in size, never more than half full).
+  std::vector<Slot> slots_;
   size_t size_ = 0;
-  bool ends_with_line_break_ = true;
 };
 
 }  // namespace feed

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "text/file_store.h"
 #include "text/files.h"
 #include "text/posix_path.h"
 
@@ -23,6 +26,8 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  void Release() { fd_ = -1; }
   // Closes now and tells whether the close succeeded.
   bool Close() {
     int fd = fd_;
@@ -47,58 +52,6 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-Bytes ReadWholeFile(const Text& fileName) {
-  if (fileName.empty()) return Bytes();
-  FileDescriptor file(::open(PosixPath(fileName).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.ok()) return Bytes();
-  // Readers share the file; a writer holding it makes the read fail, as
-  // the Windows build's sharing modes do.
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Bytes();
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Bytes();
-  std::string data(static_cast<size_t>(info.st_size), '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::read(file.get(), data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Bytes();
-    if (n == 0) break;  // the file shrank meanwhile
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  return Bytes(std::move(data));
-}
-
-FileContents ReadFileIfPresent(const Text& fileName) {
-  FileContents result;
-  if (fileName.empty()) return result;
-  std::string path = PosixPath(fileName);
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.ok()) {
-    result.status = (errno == ENOENT || errno == ENOTDIR)
-                        ? FileReadStatus::kMissing
-                        : FileReadStatus::kUnreadable;
-    return result;
-  }
-  result.status = FileReadStatus::kUnreadable;
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) return result;
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
-  std::string data(static_cast<size_t>(info.st_size), '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::read(file.get(), data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return result;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  result.status = FileReadStatus::kRead;
-  result.bytes = Bytes(std::move(data));
-  return result;
-}
-
 bool WriteWholeFileParts(const Text& fileName,
                          std::initializer_list<std::string_view> parts) {
   if (fileName.empty()) return false;
@@ -119,46 +72,175 @@ bool WriteWholeFileParts(const Text& fileName,
   return file.Close();
 }
 
-bool AppendLineToFile(const Text& fileName, std::string_view line) {
-  if (fileName.empty()) return false;
-  FileDescriptor file(::open(PosixPath(fileName).c_str(),
-                             O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (!file.ok()) return false;
-  // Others may read while we append, but no writer may be busy with it.
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  bool needsLineBreak = false;
-  if (info.st_size > 0) {
-    char last = 0;
-    if (::pread(file.get(), &last, 1, info.st_size - 1) != 1) return false;
-    needsLineBreak = last != '\n';
+namespace {
+
+FileError ErrorOf(int error) {
+  switch (error) {
+    case EWOULDBLOCK:
+      return FileError::kBusy;
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kMissing;
+    default:
+      return FileError::kFailed;
   }
-  if (needsLineBreak && !WriteAll(file.get(), "\r\n")) return false;
-  if (!WriteAll(file.get(), line)) return false;
-  return file.Close();
 }
 
-bool ReplaceFileAtomically(const Text& fileName, std::string_view data) {
-  if (fileName.empty()) return false;
-  std::string path = PosixPath(fileName);
-  std::string temporary = path + ".tmp";
-  {
-    FileDescriptor file(::open(temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!file.ok()) return false;
-    bool written = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
-                   WriteAll(file.get(), data) && ::fsync(file.get()) == 0;
-    if (!file.Close() || !written) {
-      ::unlink(temporary.c_str());
-      return false;
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.volume = static_cast<uint64_t>(info.st_dev);
+  stamp.index = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  return stamp;
+}
+
+class PosixWritableFile : public WritableFile {
+ public:
+  explicit PosixWritableFile(int fd) : fd_(fd) {}
+
+  FileStamp Stamp() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return FileStamp();
+    return StampOf(info);
+  }
+
+  bool ReadByteAt(int64_t offset, char& byte) override {
+    return ::pread(fd_.get(), &byte, 1, offset) == 1;
+  }
+
+  FileError Append(std::string_view data) override {
+    while (!data.empty()) {
+      ssize_t n = ::write(fd_.get(), data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return FileError::kFailed;  // no space, too big, I/O
+      data.remove_prefix(static_cast<size_t>(n));
     }
+    return FileError::kNone;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
+
+  bool Truncate(int64_t size) override {
+    return ::ftruncate(fd_.get(), size) == 0;
   }
-  return true;
+
+ private:
+  FileDescriptor fd_;
+};
+
+class PosixFileStore : public FileStore {
+ public:
+  FileRead Read(const Text& name, int64_t offset) override {
+    FileRead result;
+    if (name.empty()) return result;
+    FileDescriptor file(::open(PosixPath(name).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.ok()) {
+      if (ErrorOf(errno) != FileError::kMissing) {
+        result.status = FileReadStatus::kUnreadable;
+      }
+      return result;
+    }
+    result.status = FileReadStatus::kUnreadable;
+    // Readers share the file; a writer holding it makes the read wait.
+    if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
+      result.busy = errno == EWOULDBLOCK;
+      return result;
+    }
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return result;
+    }
+    int64_t length = static_cast<int64_t>(info.st_size) - offset;
+    std::string data(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    size_t got = 0;
+    while (got < data.size()) {
+      ssize_t n = ::pread(file.get(), data.data() + got, data.size() - got,
+                          offset + static_cast<int64_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return result;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    result.stamp = StampOf(info);
+    if (got < data.size()) {  // the file shrank meanwhile
+      result.stamp.size = offset + static_cast<int64_t>(got);
+      data.resize(got);
+    }
+    result.status = FileReadStatus::kRead;
+    result.bytes = std::move(data);
+    return result;
+  }
+
+  FileStamp Stat(const Text& name) override {
+    struct stat info;
+    if (name.empty() || ::stat(PosixPath(name).c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return FileStamp();
+    }
+    return StampOf(info);
+  }
+
+  std::unique_ptr<WritableFile> OpenForWriting(const Text& name, bool create,
+                                               FileError& error) override {
+    error = FileError::kFailed;
+    if (name.empty()) return nullptr;
+    int flags = O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0);
+    FileDescriptor file(::open(PosixPath(name).c_str(), flags, 0644));
+    if (!file.ok()) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return nullptr;
+    }
+    error = FileError::kNone;
+    int fd = file.get();
+    file.Release();
+    return std::make_unique<PosixWritableFile>(fd);
+  }
+
+  FileError Replace(const Text& name, std::string_view data) override {
+    if (name.empty()) return FileError::kFailed;
+    std::string path = PosixPath(name);
+    std::string temporary = path + ".tmp";
+    FileDescriptor file(::open(temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    if (!file.ok()) return FileError::kFailed;
+    // Another copy of the program may be writing the same temporary file:
+    // only one at a time, and only while the name still leads to it (the
+    // other may have renamed it over the file meanwhile).
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      return errno == EWOULDBLOCK ? FileError::kBusy : FileError::kFailed;
+    }
+    struct stat opened, named;
+    if (::fstat(file.get(), &opened) != 0 ||
+        ::stat(temporary.c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+      return FileError::kBusy;
+    }
+    bool written = ::ftruncate(file.get(), 0) == 0 &&
+                   WriteAll(file.get(), data) && ::fsync(file.get()) == 0;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+      ::unlink(temporary.c_str());
+      return FileError::kFailed;
+    }
+    return FileError::kNone;
+  }
+
+  void Pause(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(duration);
+  }
+};
+
+}  // namespace
+
+FileStore& DiskFiles() {
+  static PosixFileStore* files = new PosixFileStore();
+  return *files;
 }
 
 }  // namespace feed

@@ -9,6 +9,7 @@
 #include "tests/support/busy_file.h"
 #include "tests/support/scratch_directory.h"
 #include "text/environment.h"
+#include "text/file_store.h"
 
 namespace feed {
 namespace {
@@ -74,77 +75,6 @@ TEST(FilesTest, ReadFileIfPresentTellsMissingFromUnreadable) {
   read = ReadFileIfPresent(dir.File("data.bin"));
   EXPECT_EQ(read.status, FileReadStatus::kUnreadable);
   EXPECT_EQ(read.bytes, Bytes());
-}
-
-TEST(FilesTest, AppendLineStartsALineOfItsOwn) {
-  struct Case {
-    const char* name;
-    std::string_view before;  // the file's content; "missing" creates none
-    std::string_view after;
-  };
-  const Case cases[] = {
-      {"missing file is created", "missing", "new\r\n"},
-      {"empty file", "", "new\r\n"},
-      {"last line ended", "a\r\n", "a\r\nnew\r\n"},
-      {"last line ended by a bare line feed", "a\n", "a\nnew\r\n"},
-      {"last line without a line break", "a\r\nb", "a\r\nb\r\nnew\r\n"},
-      {"zero bytes are kept", "a\0b\r\n"sv, "a\0b\r\nnew\r\n"sv},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    Text name = dir.File("records.txt");
-    if (c.before != "missing") {
-      ASSERT_TRUE(WriteWholeFile(name, Bytes(c.before)));
-    }
-    EXPECT_TRUE(AppendLineToFile(name, "new\r\n"));
-    EXPECT_EQ(ReadWholeFile(name), Bytes(c.after));
-  }
-}
-
-TEST(FilesTest, AppendLeavesAFileItCannotUseAlone) {
-  ScratchDirectory dir;
-  Text name = dir.File("records.txt");
-  ASSERT_TRUE(WriteWholeFile(name, Text("old\r\n")));
-  {
-    BusyFile busy(name);
-    ASSERT_TRUE(busy.held());
-    EXPECT_FALSE(AppendLineToFile(name, "new\r\n"));
-  }
-  EXPECT_EQ(ReadWholeFile(name), Bytes("old\r\n"sv));
-
-  ASSERT_TRUE(std::filesystem::create_directory(
-      std::filesystem::path(dir.path().str()) / "folder.txt"));
-  EXPECT_FALSE(AppendLineToFile(dir.File("folder.txt"), "new\r\n"));
-  EXPECT_FALSE(AppendLineToFile(Text(), "new\r\n"));
-}
-
-TEST(FilesTest, AtomicReplaceLeavesOnlyTheNewContent) {
-  ScratchDirectory dir;
-  Text name = dir.File("ids.txt");
-  ASSERT_TRUE(ReplaceFileAtomically(name, "1\r\n"));
-  EXPECT_EQ(ReadWholeFile(name), Bytes("1\r\n"sv));
-  // A temporary file left by an interrupted save is simply overwritten.
-  ASSERT_TRUE(WriteWholeFile(dir.File("ids.txt.tmp"), Text("stale")));
-  ASSERT_TRUE(ReplaceFileAtomically(name, "1\r\n2\r\n"));
-  EXPECT_EQ(ReadWholeFile(name), Bytes("1\r\n2\r\n"sv));
-  ASSERT_TRUE(ReplaceFileAtomically(name, ""));
-  EXPECT_EQ(ReadFileIfPresent(name).status, FileReadStatus::kRead);
-  EXPECT_EQ(ReadWholeFile(name), Bytes());
-  EXPECT_FALSE(dir.Exists("ids.txt.tmp"));
-}
-
-TEST(FilesTest, AtomicReplaceThatFailsKeepsTheOldFile) {
-  ScratchDirectory dir;
-  // A directory in the file's place cannot be replaced.
-  ASSERT_TRUE(std::filesystem::create_directory(
-      std::filesystem::path(dir.path().str()) / "ids.txt"));
-  EXPECT_FALSE(ReplaceFileAtomically(dir.File("ids.txt"), "1\r\n"));
-  EXPECT_TRUE(std::filesystem::is_directory(
-      std::filesystem::path(dir.path().str()) / "ids.txt"));
-  EXPECT_FALSE(dir.Exists("ids.txt.tmp"));
-  EXPECT_FALSE(ReplaceFileAtomically(dir.File("no\\such\\ids.txt"), "1"));
-  EXPECT_FALSE(ReplaceFileAtomically(Text(), "1"));
 }
 
 // The names of the files in |dir| as the file system holds them.

@@ -1,8 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
+#include "text/file_store.h"
 #include "text/files.h"
 #include "text/win32_strings.h"
 
@@ -19,6 +23,8 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   HANDLE get() const { return handle_; }
+  // Gives the handle up without closing it.
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
   bool Close() {
     HANDLE handle = handle_;
@@ -45,63 +51,6 @@ bool WriteAll(HANDLE file, std::string_view data) {
 
 }  // namespace
 
-Bytes ReadWholeFile(const Text& fileName) {
-  if (fileName.empty()) return Bytes();
-  FileHandle file(::CreateFileW(WideFromGbk(fileName).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return Bytes();
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return Bytes();
-  std::string data(static_cast<size_t>(size.QuadPart), '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - got, 1u << 30));
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), data.data() + got, chunk, &n, nullptr)) {
-      return Bytes();
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    got += n;
-  }
-  data.resize(got);
-  return Bytes(std::move(data));
-}
-
-FileContents ReadFileIfPresent(const Text& fileName) {
-  FileContents result;
-  if (fileName.empty()) return result;
-  FileHandle file(::CreateFileW(WideFromGbk(fileName).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) {
-    DWORD error = ::GetLastError();
-    result.status = (error == ERROR_FILE_NOT_FOUND ||
-                     error == ERROR_PATH_NOT_FOUND)
-                        ? FileReadStatus::kMissing
-                        : FileReadStatus::kUnreadable;
-    return result;
-  }
-  result.status = FileReadStatus::kUnreadable;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return result;
-  std::string data(static_cast<size_t>(size.QuadPart), '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - got, 1u << 30));
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), data.data() + got, chunk, &n, nullptr)) {
-      return result;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  data.resize(got);
-  result.status = FileReadStatus::kRead;
-  result.bytes = Bytes(std::move(data));
-  return result;
-}
-
 bool WriteWholeFileParts(const Text& fileName,
                          std::initializer_list<std::string_view> parts) {
   if (fileName.empty()) return false;
@@ -111,69 +60,197 @@ bool WriteWholeFileParts(const Text& fileName,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) return false;
   for (std::string_view part : parts) {
-    while (!part.empty()) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(part.size(), 1u << 30));
-      DWORD n = 0;
-      if (!::WriteFile(file.get(), part.data(), chunk, &n, nullptr) || n == 0) {
-        return false;
-      }
-      part.remove_prefix(n);
-    }
+    if (!WriteAll(file.get(), part)) return false;
   }
   return file.Close();
 }
 
-bool AppendLineToFile(const Text& fileName, std::string_view line) {
-  if (fileName.empty()) return false;
-  // Readers may share the file; no other writer may open it meanwhile.
-  FileHandle file(::CreateFileW(WideFromGbk(fileName).c_str(),
-                                GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-  if (!file.ok()) return false;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size)) return false;
-  bool needsLineBreak = false;
-  if (size.QuadPart > 0) {
-    LARGE_INTEGER last;
-    last.QuadPart = size.QuadPart - 1;
-    char byte = 0;
+namespace {
+
+FileError ErrorOf(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileError::kBusy;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FileError::kMissing;
+    default:
+      return FileError::kFailed;
+  }
+}
+
+FileStamp StampOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return FileStamp();
+  }
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) |
+                info.nFileIndexLow;
+  stamp.size = static_cast<int64_t>(
+      (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  return stamp;
+}
+
+class Win32WritableFile : public WritableFile {
+ public:
+  explicit Win32WritableFile(HANDLE file) : file_(file) {}
+
+  FileStamp Stamp() override { return StampOf(file_.get()); }
+
+  bool ReadByteAt(int64_t offset, char& byte) override {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
     DWORD n = 0;
-    if (!::SetFilePointerEx(file.get(), last, nullptr, FILE_BEGIN) ||
-        !::ReadFile(file.get(), &byte, 1, &n, nullptr) || n != 1) {
-      return false;
-    }
-    needsLineBreak = byte != '\n';
+    return ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
+           ::ReadFile(file_.get(), &byte, 1, &n, nullptr) && n == 1;
   }
-  LARGE_INTEGER zero{};
-  if (!::SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) return false;
-  if (needsLineBreak && !WriteAll(file.get(), "\r\n")) return false;
-  if (!WriteAll(file.get(), line)) return false;
-  return file.Close();
-}
 
-bool ReplaceFileAtomically(const Text& fileName, std::string_view data) {
-  if (fileName.empty()) return false;
-  std::wstring path = WideFromGbk(fileName);
-  std::wstring temporary = path + L".tmp";
-  {
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.ok()) return false;
-    bool written = WriteAll(file.get(), data) &&
-                   ::FlushFileBuffers(file.get()) != 0;
-    if (!file.Close() || !written) {
-      ::DeleteFileW(temporary.c_str());
-      return false;
+  FileError Append(std::string_view data) override {
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) {
+      return FileError::kFailed;
     }
+    return WriteAll(file_.get(), data) ? FileError::kNone : FileError::kFailed;
   }
-  if (!::MoveFileExW(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(temporary.c_str());
-    return false;
+
+  bool Truncate(int64_t size) override {
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    return ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
+           ::SetEndOfFile(file_.get());
   }
-  return true;
+
+ private:
+  FileHandle file_;
+};
+
+class Win32FileStore : public FileStore {
+ public:
+  FileRead Read(const Text& name, int64_t offset) override {
+    FileRead result;
+    if (name.empty()) return result;
+    // Readers share the file; a writer holding it makes the read wait.
+    FileHandle file(::CreateFileW(WideFromGbk(name).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) {
+      FileError error = ErrorOf(::GetLastError());
+      if (error != FileError::kMissing) {
+        result.status = FileReadStatus::kUnreadable;
+        result.busy = error == FileError::kBusy;
+      }
+      return result;
+    }
+    result.status = FileReadStatus::kUnreadable;
+    FileStamp stamp = StampOf(file.get());
+    if (!stamp.exists) return result;
+    int64_t length = stamp.size - offset;
+    std::string data(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (!data.empty() &&
+        !::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) {
+      return result;
+    }
+    size_t got = 0;
+    while (got < data.size()) {
+      DWORD chunk =
+          static_cast<DWORD>(std::min<size_t>(data.size() - got, 1u << 30));
+      DWORD n = 0;
+      if (!::ReadFile(file.get(), data.data() + got, chunk, &n, nullptr)) {
+        return result;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    if (got < data.size()) {  // the file shrank meanwhile
+      stamp.size = offset + static_cast<int64_t>(got);
+      data.resize(got);
+    }
+    result.status = FileReadStatus::kRead;
+    result.bytes = std::move(data);
+    result.stamp = stamp;
+    return result;
+  }
+
+  FileStamp Stat(const Text& name) override {
+    if (name.empty()) return FileStamp();
+    // Asking for no access at all opens even a file that others hold.
+    FileHandle file(::CreateFileW(
+        WideFromGbk(name).c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) return FileStamp();
+    return StampOf(file.get());
+  }
+
+  std::unique_ptr<WritableFile> OpenForWriting(const Text& name, bool create,
+                                               FileError& error) override {
+    error = FileError::kFailed;
+    if (name.empty()) return nullptr;
+    // Readers may share the file; no other writer may open it meanwhile.
+    FileHandle file(::CreateFileW(
+        WideFromGbk(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) {
+      error = ErrorOf(::GetLastError());
+      return nullptr;
+    }
+    error = FileError::kNone;
+    return std::make_unique<Win32WritableFile>(file.Release());
+  }
+
+  FileError Replace(const Text& name, std::string_view data) override {
+    if (name.empty()) return FileError::kFailed;
+    std::wstring path = WideFromGbk(name);
+    std::wstring temporary = path + L".tmp";
+    {
+      // No sharing: another copy of the program writing the same temporary
+      // file finds it busy.
+      FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
+                                    nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file.ok()) {
+        return ErrorOf(::GetLastError()) == FileError::kBusy
+                   ? FileError::kBusy
+                   : FileError::kFailed;
+      }
+      bool written =
+          WriteAll(file.get(), data) && ::FlushFileBuffers(file.get()) != 0;
+      if (!file.Close() || !written) {
+        ::DeleteFileW(temporary.c_str());
+        return FileError::kFailed;
+      }
+    }
+    if (!::MoveFileExW(temporary.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      // A program holding the file open keeps it from being replaced
+      // (access denied, on Windows): worth another try.
+      DWORD error = ::GetLastError();
+      ::DeleteFileW(temporary.c_str());
+      return ErrorOf(error) == FileError::kBusy || error == ERROR_ACCESS_DENIED
+                 ? FileError::kBusy
+                 : FileError::kFailed;
+    }
+    return FileError::kNone;
+  }
+
+  void Pause(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(duration);
+  }
+};
+
+}  // namespace
+
+FileStore& DiskFiles() {
+  static Win32FileStore* files = new Win32FileStore();
+  return *files;
 }
 
 }  // namespace feed

@@ -58,14 +58,12 @@ void FakeMainWindow::Post(std::function<void()> work) {
 
 void FakeMainWindow::BumpRevision(EditBox box) { ++revisions_[box]; }
 
-Text FakeMainWindow::EditText(EditBox box) {
+bool FakeMainWindow::ReadEditText(EditBox box, Text& text) {
   Notify("EditText");
-  Text text;
-  HandOff([&] {
+  return HandOff([&] {
     std::lock_guard<std::mutex> lock(state_mutex_);
     text = Text(edit_texts_[box]);
   });
-  return text;
 }
 
 uint64_t FakeMainWindow::EditTextRevision(EditBox box) {

@@ -40,7 +40,7 @@ class FakeMainWindow : public MainWindow {
   FakeMainWindow();
 
   // MainWindow.
-  Text EditText(EditBox box) override;
+  bool ReadEditText(EditBox box, Text& text) override;
   uint64_t EditTextRevision(EditBox box) override;
   void SetEditText(EditBox box, const Text& text) override;
   void AppendEditText(EditBox box, const Text& text) override;

@@ -1,0 +1,97 @@
+#include "text/file_store.h"
+
+#include <string>
+#include <utility>
+
+#include "text/files.h"
+
+namespace feed {
+namespace {
+
+// Runs |attempt| until it is no longer busy or |wait| has been spent in
+// pauses between tries. Counting the pauses instead of reading a clock
+// keeps a fake store's pauses free and its tests exact.
+template <typename Attempt, typename IsBusy>
+auto RetryWhileBusy(FileStore& files, std::chrono::milliseconds wait,
+                    Attempt attempt, IsBusy busy) {
+  auto result = attempt();
+  for (std::chrono::milliseconds spent{0}; busy(result) && spent < wait;
+       spent += kBusyFileRetry) {
+    files.Pause(kBusyFileRetry);
+    result = attempt();
+  }
+  return result;
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const Text& fileName) {
+  FileRead read = DiskFiles().Read(fileName, 0);
+  if (read.status != FileReadStatus::kRead) return Bytes();
+  return Bytes(std::move(read.bytes));
+}
+
+FileContents ReadFileIfPresent(const Text& fileName) {
+  FileRead read = DiskFiles().Read(fileName, 0);
+  FileContents contents;
+  contents.status = read.status;
+  if (read.status == FileReadStatus::kRead) {
+    contents.bytes = Bytes(std::move(read.bytes));
+  }
+  return contents;
+}
+
+std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
+                                          bool create,
+                                          std::chrono::milliseconds wait,
+                                          FileError& error) {
+  return RetryWhileBusy(
+      files, wait,
+      [&] { return files.OpenForWriting(name, create, error); },
+      [&](const std::unique_ptr<WritableFile>& file) {
+        return !file && error == FileError::kBusy;
+      });
+}
+
+FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
+                     std::chrono::milliseconds wait) {
+  return RetryWhileBusy(
+      files, wait, [&] { return files.Read(name, offset); },
+      [](const FileRead& read) { return read.busy; });
+}
+
+FileError ReplaceWaiting(FileStore& files, const Text& name,
+                         std::string_view data,
+                         std::chrono::milliseconds wait) {
+  return RetryWhileBusy(
+      files, wait, [&] { return files.Replace(name, data); },
+      [](FileError error) { return error == FileError::kBusy; });
+}
+
+FileError AppendWhole(WritableFile& file, std::string_view line) {
+  FileStamp before = file.Stamp();
+  if (!before.exists) return FileError::kFailed;
+  std::string_view lacking;  // what the last line lacks of its "\r\n"
+  if (before.size > 0) {
+    char last = 0;
+    if (!file.ReadByteAt(before.size - 1, last)) return FileError::kFailed;
+    if (last == '\r') {
+      lacking = "\n";
+    } else if (last != '\n') {
+      lacking = "\r\n";
+    }
+  }
+  std::string data;
+  data.reserve(lacking.size() + line.size());
+  data.append(lacking);
+  data.append(line);
+  FileError error = file.Append(data);
+  if (error != FileError::kNone) {
+    // A cut line would stay for good and join the next one: take back
+    // whatever part of it reached the file.
+    file.Truncate(before.size);
+  }
+  return error;
+}
+
+}  // namespace feed

@@ -1,0 +1,139 @@
+// The files the collector keeps, reached through one small interface so
+// that a test can make any step fail: a file held by another program, a
+// short write, a full disk. File names are Text (code page 936) with
+// backslashes, as in files.h.
+//
+// DiskFiles() is the real file system. On top of it, AppendWhole and the
+// waiting helpers below are written once for every platform: a line goes
+// into a file whole or not at all, and a file that another program (or
+// another copy of this one) holds for a moment is waited for, briefly.
+
+#ifndef FEED_COLLECTOR_TEXT_FILE_STORE_H_
+#define FEED_COLLECTOR_TEXT_FILE_STORE_H_
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/bytes.h"
+#include "text/text_primitives.h"
+
+namespace feed {
+
+enum class FileError {
+  kNone,
+  kBusy,     // held by another writer (or reader) just now: worth a retry
+  kMissing,  // the file does not exist (only when asked not to create it)
+  kFailed,   // anything else: no permission, no space, a directory, I/O
+};
+
+// Which file a name leads to and how long it is. Two stamps of one file
+// agree on |volume| and |index| however the file grows; a file put in its
+// place (renamed over it) has another index.
+struct FileStamp {
+  bool exists = false;
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  int64_t size = 0;
+
+  bool SameFile(const FileStamp& other) const {
+    return exists && other.exists && volume == other.volume &&
+           index == other.index;
+  }
+};
+
+// A file opened for writing by this process. While it is open no other
+// writer can open it (Windows: sharing modes; POSIX: an exclusive flock),
+// which makes it a lock among copies of this program as well. Closed when
+// destroyed.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // The file's identity and current size; exists is false on an error.
+  virtual FileStamp Stamp() = 0;
+  // Reads the byte at |offset| into |byte|; false when it cannot.
+  virtual bool ReadByteAt(int64_t offset, char& byte) = 0;
+  // Writes |data| at the end. On failure part of it may have been written.
+  virtual FileError Append(std::string_view data) = 0;
+  // Cuts the file to |size| bytes.
+  virtual bool Truncate(int64_t size) = 0;
+};
+
+// What an attempt to read a file found.
+enum class FileReadStatus {
+  kRead,        // the bytes are the file's content
+  kMissing,     // neither the file nor (some of) its directories exist
+  kUnreadable,  // it exists but could not be opened or read (a directory,
+                // no permission, held by a writer, an error while reading)
+};
+
+struct FileRead {
+  FileReadStatus status = FileReadStatus::kMissing;
+  bool busy = false;  // kUnreadable because someone holds it: worth a retry
+  std::string bytes;  // from the offset asked for to the end, when kRead
+  FileStamp stamp;    // of the file read, when kRead
+};
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  // The file's bytes from |offset| (0: all of it) to its end.
+  virtual FileRead Read(const Text& name, int64_t offset) = 0;
+  // The file's stamp without reading it; exists is false when it is
+  // missing or cannot be looked at.
+  virtual FileStamp Stat(const Text& name) = 0;
+  // Opens the file for writing, creating it when |create| is set (kMissing
+  // otherwise). Null, with |error| set, when it cannot.
+  virtual std::unique_ptr<WritableFile> OpenForWriting(const Text& name,
+                                                       bool create,
+                                                       FileError& error) = 0;
+  // Replaces the file's content in one step (a temporary file beside it,
+  // written, forced to disk and renamed over it): anyone opening the file
+  // finds the old or the new content, whole. On failure the file keeps its
+  // old content and no temporary file is left.
+  virtual FileError Replace(const Text& name, std::string_view data) = 0;
+  // Waits between two tries of a busy file.
+  virtual void Pause(std::chrono::milliseconds duration) = 0;
+};
+
+// The real file system; lives as long as the program.
+FileStore& DiskFiles();
+
+// The whole file as DiskFiles reads it, telling a missing file from one
+// that exists and cannot be read, so that a caller can refuse to replace
+// what it could not read. An empty name counts as missing.
+struct FileContents {
+  FileReadStatus status = FileReadStatus::kMissing;
+  Bytes bytes;  // empty unless status is kRead
+};
+FileContents ReadFileIfPresent(const Text& fileName);
+
+// How long a busy file is waited for before a write counts as failed.
+inline constexpr std::chrono::milliseconds kBusyFileWait{2000};
+inline constexpr std::chrono::milliseconds kBusyFileRetry{20};
+
+// OpenForWriting, tried again while the file is busy, for |wait| at most.
+std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
+                                          bool create,
+                                          std::chrono::milliseconds wait,
+                                          FileError& error);
+// Read, tried again while the file is busy, for |wait| at most.
+FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
+                     std::chrono::milliseconds wait);
+// Replace, tried again while the file is busy, for |wait| at most.
+FileError ReplaceWaiting(FileStore& files, const Text& name,
+                         std::string_view data,
+                         std::chrono::milliseconds wait);
+
+// Appends |line| to |file| as a line of its own: when the file does not end
+// with a line feed, what it lacks goes first ("\n" after a lone "\r",
+// "\r\n" after anything else). All or nothing: when any write fails, the
+// file is cut back to the length it had, and the error is returned.
+FileError AppendWhole(WritableFile& file, std::string_view line);
+
+}  // namespace feed
+
+#endif  // FEED_COLLECTOR_TEXT_FILE_STORE_H_
