@@ -51,7 +51,8 @@ struct FileStamp {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // The file's identity and current size; exists is false on an error.
+  // The file's identity and its size as the writes through this object
+  // left it (no other writer changes it while it is held).
   virtual FileStamp Stamp() = 0;
   // Reads the byte at |offset| into |byte|; false when it cannot.
   virtual bool ReadByteAt(int64_t offset, char& byte) = 0;

@@ -95,15 +95,13 @@ FileStamp StampOf(const struct stat& info) {
   return stamp;
 }
 
+// Its stamp is known from the open on and kept up to date by the writes:
+// no other writer touches the file while it is held.
 class PosixWritableFile : public WritableFile {
  public:
-  explicit PosixWritableFile(int fd) : fd_(fd) {}
+  PosixWritableFile(int fd, FileStamp stamp) : fd_(fd), stamp_(stamp) {}
 
-  FileStamp Stamp() override {
-    struct stat info;
-    if (::fstat(fd_.get(), &info) != 0) return FileStamp();
-    return StampOf(info);
-  }
+  FileStamp Stamp() override { return stamp_; }
 
   bool ReadByteAt(int64_t offset, char& byte) override {
     return ::pread(fd_.get(), &byte, 1, offset) == 1;
@@ -114,17 +112,21 @@ class PosixWritableFile : public WritableFile {
       ssize_t n = ::write(fd_.get(), data.data(), data.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return FileError::kFailed;  // no space, too big, I/O
+      stamp_.size += n;
       data.remove_prefix(static_cast<size_t>(n));
     }
     return FileError::kNone;
   }
 
   bool Truncate(int64_t size) override {
-    return ::ftruncate(fd_.get(), size) == 0;
+    if (::ftruncate(fd_.get(), size) != 0) return false;
+    stamp_.size = size;
+    return true;
   }
 
  private:
   FileDescriptor fd_;
+  FileStamp stamp_;
 };
 
 class PosixFileStore : public FileStore {
@@ -200,7 +202,7 @@ class PosixFileStore : public FileStore {
     error = FileError::kNone;
     int fd = file.get();
     file.Release();
-    return std::make_unique<PosixWritableFile>(fd);
+    return std::make_unique<PosixWritableFile>(fd, StampOf(info));
   }
 
   FileError Replace(const Text& name, std::string_view data) override {

@@ -36,17 +36,20 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// Writes every byte of |data|; false on an error.
-bool WriteAll(HANDLE file, std::string_view data) {
-  while (!data.empty()) {
+// Writes every byte of |data|; false on an error. |written|, when given,
+// receives how many bytes were written.
+bool WriteAll(HANDLE file, std::string_view data, size_t* written = nullptr) {
+  size_t total = 0;
+  bool ok = true;
+  while (ok && !data.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
     DWORD n = 0;
-    if (!::WriteFile(file, data.data(), chunk, &n, nullptr) || n == 0) {
-      return false;
-    }
+    ok = ::WriteFile(file, data.data(), chunk, &n, nullptr) && n != 0;
+    total += n;
     data.remove_prefix(n);
   }
-  return true;
+  if (written) *written = total;
+  return ok;
 }
 
 }  // namespace
@@ -96,11 +99,14 @@ FileStamp StampOf(HANDLE file) {
   return stamp;
 }
 
+// Its stamp is known from the open on and kept up to date by the writes:
+// the file shares no writing while it is held.
 class Win32WritableFile : public WritableFile {
  public:
-  explicit Win32WritableFile(HANDLE file) : file_(file) {}
+  Win32WritableFile(HANDLE file, FileStamp stamp)
+      : file_(file), stamp_(stamp) {}
 
-  FileStamp Stamp() override { return StampOf(file_.get()); }
+  FileStamp Stamp() override { return stamp_; }
 
   bool ReadByteAt(int64_t offset, char& byte) override {
     LARGE_INTEGER at;
@@ -115,18 +121,27 @@ class Win32WritableFile : public WritableFile {
     if (!::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) {
       return FileError::kFailed;
     }
-    return WriteAll(file_.get(), data) ? FileError::kNone : FileError::kFailed;
+    // Whatever part was written counts, so that a cut can take it back.
+    size_t written = 0;
+    bool ok = WriteAll(file_.get(), data, &written);
+    stamp_.size += static_cast<int64_t>(written);
+    return ok ? FileError::kNone : FileError::kFailed;
   }
 
   bool Truncate(int64_t size) override {
     LARGE_INTEGER at;
     at.QuadPart = size;
-    return ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
-           ::SetEndOfFile(file_.get());
+    if (!::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(file_.get())) {
+      return false;
+    }
+    stamp_.size = size;
+    return true;
   }
 
  private:
   FileHandle file_;
+  FileStamp stamp_;
 };
 
 class Win32FileStore : public FileStore {
@@ -202,8 +217,10 @@ class Win32FileStore : public FileStore {
       error = ErrorOf(::GetLastError());
       return nullptr;
     }
+    FileStamp stamp = StampOf(file.get());
+    if (!stamp.exists) return nullptr;  // a directory
     error = FileError::kNone;
-    return std::make_unique<Win32WritableFile>(file.Release());
+    return std::make_unique<Win32WritableFile>(file.Release(), stamp);
   }
 
   FileError Replace(const Text& name, std::string_view data) override {
