@@ -338,9 +338,29 @@ class Program:
         self.click(self.wait_for_window().button())
         wait_until(lambda: len(simulator.requests()) >= before_requests +
                    fetches, timeout, "%d requests" % fetches, interval=0.2)
-        wait_until(lambda: self.file_stamp(SEEN_ID_FILE) != before_stamp,
-                   timeout, "the seen-id file saved at the run's end",
-                   interval=0.2)
+        self.wait_for_seen_id_save(before_stamp, timeout)
+
+    def wait_for_seen_id_save(self, stamp, timeout):
+        """Waits for the seen-id file to be saved after |stamp| was taken,
+        before the run began. Ids are appended to the file as records are
+        stored, which keeps its inode; the save at the end of a run puts a
+        new file in its place. A file that did not exist yet may first be
+        made by an append: then the wait ends once it has stayed the same
+        for a while."""
+        if stamp is not None:
+            wait_until(lambda: (self.file_stamp(SEEN_ID_FILE) or stamp)[0] !=
+                       stamp[0], timeout,
+                       "the seen-id file saved at the run's end", interval=0.1)
+            return
+        last = [None, time.monotonic()]
+
+        def settled():
+            now = self.file_stamp(SEEN_ID_FILE)
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+            return now is not None and time.monotonic() - last[1] > 1.5
+        wait_until(settled, timeout, "the seen-id file saved at the run's "
+                   "end", interval=0.1)
 
     def close_window(self):
         """Escape in the fetch count box, as a user closes the window."""
