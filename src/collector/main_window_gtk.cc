@@ -55,6 +55,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnSeenIdKeyPress(GtkWidget* view, GdkEventKey* event,
                                    gpointer);
+  static gboolean OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*, gpointer);
   static void OnCollectClicked(GtkButton*, gpointer self);
   static void OnTextChanged(gpointer, gpointer revision);
   static void OnToggled(GtkToggleButton* box, gpointer checked);
@@ -84,6 +85,8 @@ GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
                    this);
   g_signal_connect(c_.编辑框_去重复, "key-press-event",
                    G_CALLBACK(OnSeenIdKeyPress), nullptr);
+  g_signal_connect(c_.编辑框_去重复, "focus-in-event",
+                   G_CALLBACK(OnSeenIdFocusIn), nullptr);
   g_signal_connect(c_.按钮_采集, "clicked", G_CALLBACK(OnCollectClicked),
                    this);
   g_signal_connect_after(c_.超级列表框1, "size-allocate",
@@ -371,6 +374,21 @@ gboolean GtkMainWindowImpl::OnSeenIdKeyPress(GtkWidget* view,
   gtk_text_view_scroll_mark_onscreen(text_view,
                                      gtk_text_buffer_get_insert(buffer));
   return TRUE;
+}
+
+gboolean GtkMainWindowImpl::OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*,
+                                            gpointer) {
+  // Whatever brings the focus here, typing adds to the end of the list:
+  // never in front of its first id or in the middle of one, however the
+  // cursor was left.
+  GtkTextView* text_view = GTK_TEXT_VIEW(view);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(text_view);
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(buffer, &end);
+  gtk_text_buffer_place_cursor(buffer, &end);  // no selection either
+  gtk_text_view_scroll_mark_onscreen(text_view,
+                                     gtk_text_buffer_get_insert(buffer));
+  return FALSE;  // the view still shows its cursor and starts its input
 }
 
 void GtkMainWindowImpl::OnCollectClicked(GtkButton*, gpointer self) {

@@ -13,6 +13,11 @@
 
 #include "text/code_page.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
 namespace feed {
 namespace {
 
@@ -66,6 +71,56 @@ void SendKey(GtkWidget* window, guint keyval) {
   }
   g_free(keys);
 }
+
+// Runs the default main context until |condition| holds; false after 5 s.
+bool PumpUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
+}
+
+// Key presses as the keyboard makes them: XTest has the X server generate
+// them, and they reach the window that has the X input focus through the
+// same path as a user's typing (no event made up inside GTK).
+class RealKeyboard {
+ public:
+  explicit RealKeyboard(GtkWidget* window) : window_(window) {
+    GdkDisplay* display = gtk_widget_get_display(window);
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    int unused = 0;
+    if (XTestQueryExtension(x, &unused, &unused, &unused, &unused)) x_ = x;
+  }
+  bool available() const { return x_ != nullptr; }
+
+  // Gives the window the X input focus (there is no window manager to do
+  // it) and waits until GTK knows. Window thread, window shown.
+  bool TakeFocus() {
+    gtk_window_present(GTK_WINDOW(window_));
+    return PumpUntil(
+        [&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window_)); });
+  }
+
+  // Presses and releases |key|, with |modifier| held when it is given.
+  void Press(KeySym key, KeySym modifier = NoSymbol) {
+    KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(x_, modifier);
+    KeyCode code = XKeysymToKeycode(x_, key);
+    if (held) XTestFakeKeyEvent(x_, held, True, CurrentTime);
+    XTestFakeKeyEvent(x_, code, True, CurrentTime);
+    XTestFakeKeyEvent(x_, code, False, CurrentTime);
+    if (held) XTestFakeKeyEvent(x_, held, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+ private:
+  GtkWidget* window_;
+  Display* x_ = nullptr;
+};
 
 // Runs the window until it quits; |shown| runs on the window thread once the
 // window has been drawn (before that, focus moves can still go astray).
@@ -258,6 +313,72 @@ TEST_F(GtkMainWindowTest, TypingIntoTheHiddenBoxChangesTheSeenIdList) {
     }
     EXPECT_EQ(window_->EditText(EditBox::编辑框_去重复), Text("7\r\n42\r\n"));
     EXPECT_GT(window_->EditTextRevision(EditBox::编辑框_去重复), before);
+    window_->Quit();
+  });
+}
+
+// The user left the cursor at the top of the seen-id list and the box;
+// however the focus comes back, what is typed next goes behind the last
+// id, with real key presses all the way.
+TEST_F(GtkMainWindowTest,
+       TypingAfterTheFocusReturnsToTheHiddenBoxAddsToTheList) {
+  RealKeyboard keyboard(c().window);
+  if (!keyboard.available()) GTEST_SKIP() << "no XTest on this display";
+  using Pick = GtkWidget* (*)(const MainWindowControls&);
+  struct Case {
+    const char* how;
+    Pick from;        // the control the focus comes from
+    KeySym modifier;  // held while Tab is pressed
+    int tabs;  // how many presses reach the box; none: the program moves it
+  };
+  const Case cases[] = {
+      {"Tab from 编辑框_采集延时",
+       [](const MainWindowControls& w) { return w.编辑框_采集延时; }, NoSymbol,
+       1},
+      // Backwards the list's column headers come first.
+      {"Shift+Tab from 超级列表框1",
+       [](const MainWindowControls& w) { return w.超级列表框1; }, XK_Shift_L,
+       2},
+      {"focus given by the program",
+       [](const MainWindowControls& w) { return w.按钮_采集; }, NoSymbol, 0},
+  };
+  const Text ids("11\r\n22\r\n33\r\n");
+  GtkWidget* box = c().编辑框_去重复;
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(box));
+  auto focus = [&] { return gtk_window_get_focus(GTK_WINDOW(c().window)); };
+  auto cursor_at_start = [&] {
+    GtkTextIter cursor;
+    gtk_text_buffer_get_iter_at_mark(buffer, &cursor,
+                                     gtk_text_buffer_get_insert(buffer));
+    return gtk_text_iter_is_start(&cursor) != FALSE;
+  };
+  auto text = [&] { return window_->EditText(EditBox::编辑框_去重复); };
+  auto run = [&] {
+    ASSERT_TRUE(keyboard.TakeFocus());
+    for (const Case& each : cases) {
+      SCOPED_TRACE(each.how);
+      window_->SetEditText(EditBox::编辑框_去重复, ids);
+      gtk_widget_grab_focus(box);
+      keyboard.Press(XK_Home, XK_Control_L);
+      ASSERT_TRUE(PumpUntil(cursor_at_start));
+      gtk_widget_grab_focus(each.from(c()));
+      for (int i = 0; i < each.tabs; ++i) {
+        GtkWidget* before = focus();
+        keyboard.Press(XK_Tab, each.modifier);
+        ASSERT_TRUE(PumpUntil([&] { return focus() != before; }));
+      }
+      if (each.tabs == 0) gtk_widget_grab_focus(box);
+      ASSERT_EQ(focus(), box) << "the focus is on "
+                              << (focus() ? G_OBJECT_TYPE_NAME(focus()) : "-");
+      keyboard.Press(XK_4);
+      keyboard.Press(XK_2);
+      EXPECT_TRUE(PumpUntil(
+          [&] { return text().view().find("42") != std::string::npos; }));
+      EXPECT_EQ(text(), ConcatText(ids, "42"));
+    }
+  };
+  RunShown(*window_, [&] {
+    run();
     window_->Quit();
   });
 }

@@ -87,6 +87,9 @@ class Win32MainWindow : public MainWindow {
                                       WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The seen-id box's own answers, on top of the edit control's.
+  static LRESULT SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
+                               LPARAM lParam);
 
   // Runs |work| on the window's thread and waits for it; false (without
   // running it) once the loop has ended.
@@ -637,7 +640,32 @@ LRESULT CALLBACK Win32MainWindow::DisplayProc(HWND control, UINT message,
   } else {
     window->ApplyPendingAppends();
   }
+  if (control == window->EditHandle(EditBox::编辑框_去重复)) {
+    return SeenIdBoxProc(control, message, wParam, lParam);
+  }
   return ::DefSubclassProc(control, message, wParam, lParam);
+}
+
+LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
+                                       LPARAM lParam) {
+  LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Tab selects the whole text of a box that answers DLGC_HASSETSEL,
+      // and the next key the user typed would replace the seen-id list.
+      return result & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+    case WM_SETFOCUS: {
+      // However the focus comes here, typing adds to the end of the list:
+      // never in front of its first id, never over a selection.
+      LPARAM end = ::GetWindowTextLengthW(box);
+      ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
+      ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
 }
 
 }  // namespace

@@ -303,6 +303,135 @@ TEST_P(Win32MainWindowTest, TypingIntoTheSeenIdBoxAdvancesItsRevision) {
   EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text("1\r\n7"));
 }
 
+// Waits up to five seconds for |condition|.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The keyboard as the user has it. Key presses go in through SendInput,
+// as hardware input: the system gives them to the window's thread, whose
+// loop handles Tab and typing as it does for the user's keys. The test's
+// thread shares the window thread's input state meanwhile, so that it can
+// bring the window to the front and put the focus where the user left it.
+class Keyboard {
+ public:
+  explicit Keyboard(HWND window)
+      : window_(window),
+        window_thread_(::GetWindowThreadProcessId(window, nullptr)) {
+    attached_ =
+        ::AttachThreadInput(::GetCurrentThreadId(), window_thread_, TRUE) != 0;
+  }
+  ~Keyboard() {
+    if (attached_) {
+      ::AttachThreadInput(::GetCurrentThreadId(), window_thread_, FALSE);
+    }
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // The window in front with the focus on |control|; false when it cannot
+  // be had.
+  bool FocusOn(HWND control) {
+    if (!attached_) return false;
+    ::SetForegroundWindow(window_);
+    ::SetFocus(control);
+    return ::GetForegroundWindow() == window_ && ::GetFocus() == control;
+  }
+  HWND focus() const { return ::GetFocus(); }
+
+  // Presses and releases |key|, with |modifier| held when it is given.
+  void Press(WORD key, WORD modifier = 0) {
+    INPUT inputs[4] = {};
+    UINT count = 0;
+    auto add = [&](WORD code, DWORD flags) {
+      INPUT& input = inputs[count++];
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = code;
+      input.ki.wScan =
+          static_cast<WORD>(::MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+      input.ki.dwFlags = flags;
+    };
+    if (modifier) add(modifier, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (modifier) add(modifier, KEYEVENTF_KEYUP);
+    ::SendInput(count, inputs, sizeof(INPUT));
+  }
+
+ private:
+  HWND window_;
+  DWORD window_thread_;
+  bool attached_ = false;
+};
+
+// True when |edit| shows its caret: its thread's caret is in it and
+// within what it shows.
+bool CaretInView(HWND edit) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof(thread);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(edit, nullptr), &thread)) {
+    return false;
+  }
+  RECT shown;
+  ::GetClientRect(edit, &shown);
+  return thread.hwndCaret == edit && thread.rcCaret.top >= shown.top &&
+         thread.rcCaret.bottom <= shown.bottom;
+}
+
+// The seen-id box was given its list by the program, which leaves the
+// caret at the start; however the focus then comes into the box, what the
+// user types goes behind the last id: nothing selected, nothing replaced.
+TEST_P(Win32MainWindowTest,
+       TypingAfterTheFocusEntersTheSeenIdBoxAddsToTheList) {
+  FEED_START_WINDOW_OR_SKIP();
+  struct Case {
+    const char* how;
+    int from;       // the control the focus comes from
+    WORD modifier;  // held while Tab is pressed
+    bool tab;       // false: the program moves the focus
+  };
+  const Case cases[] = {
+      {"Tab from 编辑框_采集延时", win32::kPauseBoxId, 0, true},
+      {"Shift+Tab from 选择框_是否去重复", win32::kCheckBoxId, VK_SHIFT, true},
+      {"focus given by the program", win32::kCollectButtonId, 0, false},
+  };
+  MainWindow& w = MainWindowContractTest::window();
+  HWND box = control(win32::kSeenIdBoxId);
+  // More lines than the box shows.
+  std::string ids;
+  for (int id = 11; id <= 18; ++id) ids += std::to_string(id) + "\r\n";
+  // Nor does the box ask Tab to select its text: Wine's dialog manager
+  // selects before it moves the focus, so the typing below cannot tell.
+  EXPECT_FALSE(::SendMessageW(box, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+  Keyboard keyboard(window());
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.how);
+    w.SetEditText(EditBox::编辑框_去重复, Text(ids));
+    ASSERT_TRUE(keyboard.FocusOn(control(each.from)));
+    if (each.tab) {
+      keyboard.Press(VK_TAB, each.modifier);
+    } else {
+      ::SetFocus(box);
+    }
+    ASSERT_TRUE(WaitFor([&] { return keyboard.focus() == box; }))
+        << "the focus is on control " << ::GetDlgCtrlID(keyboard.focus());
+    EXPECT_TRUE(WaitFor([&] { return CaretInView(box); }));
+    keyboard.Press('4');
+    keyboard.Press('2');
+    EXPECT_TRUE(WaitFor([&] {
+      return w.EditText(EditBox::编辑框_去重复).view().find("42") !=
+             std::string_view::npos;
+    }));
+    EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Win32, Win32MainWindowTest, testing::Values(Win32Contract()),
     [](const testing::TestParamInfo<MainWindowContract>& info) {
