@@ -7,7 +7,7 @@ FEED_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
-  libgtk-3-dev libcurl4-openssl-dev libpcre2-dev
+  libgtk-3-dev libxtst-dev libcurl4-openssl-dev libpcre2-dev
   iproute2 python3 curl jq
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi locales
 )

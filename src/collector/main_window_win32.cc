@@ -650,10 +650,20 @@ LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
                                        LPARAM lParam) {
   LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
   switch (message) {
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
       // Tab selects the whole text of a box that answers DLGC_HASSETSEL,
       // and the next key the user typed would replace the seen-id list.
-      return result & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+      result &= ~static_cast<LRESULT>(DLGC_HASSETSEL);
+      // A multi-line box wants every key, Tab too, and then asks its parent
+      // to move the focus, which only a dialog does: leave Tab to the
+      // window's dialog keys, or the focus could never leave the box.
+      auto* key = reinterpret_cast<const MSG*>(lParam);
+      if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+        result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB |
+                                        DLGC_WANTMESSAGE);
+      }
+      return result;
+    }
     case WM_SETFOCUS: {
       // However the focus comes here, typing adds to the end of the list:
       // never in front of its first id, never over a selection.

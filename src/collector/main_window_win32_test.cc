@@ -429,6 +429,12 @@ TEST_P(Win32MainWindowTest,
              std::string_view::npos;
     }));
     EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
+    // Tab leads out of the box again, as from every other control, and
+    // puts no tab into the list.
+    keyboard.Press(VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return keyboard.focus() == control(win32::kCheckBoxId); }))
+        << "the focus is on control " << ::GetDlgCtrlID(keyboard.focus());
+    EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
   }
 }
 
