@@ -1,9 +1,12 @@
-// The main window on native Win32 controls. Every operation on an edit box
-// or the check box runs on the window's thread: from another thread it is
-// sent there (SendMessage) and waited for. Text appended from another thread
-// is kept by the window and put into the box when something looks at it
-// (see pending_appends_): the box's text and revision, as every operation
-// and every message to the box sees them, already include it.
+// The main window on native Win32 controls. Reading an edit box's text and
+// replacing it run on the window's thread: from another thread they are
+// sent there (SendMessage) and waited for. What a collection run does for
+// every record costs no thread switch (each costs milliseconds under Wine):
+// the check box's state and the boxes' revisions are kept current by the
+// window's thread for any thread to read, and text appended from another
+// thread is kept by the window and put into the box when something looks
+// at it (see pending_appends_): the box's text and revision, as every
+// operation and every message to the box sees them, already include it.
 //
 // The list is a virtual list view over the window's own row store, so that
 // appending rows costs the same however many there are. The store, with
@@ -126,8 +129,12 @@ class Win32MainWindow : public MainWindow {
   std::atomic<bool> loop_ended_{false};
   std::atomic<bool> quit_{false};
 
+  // Changed by the window's thread (and revisions_ by AppendEditText from
+  // any thread), read by any.
+  std::array<std::atomic<uint64_t>, kEditBoxCount> revisions_{};
+  std::atomic<bool> checked_{true};
+
   // Window thread only.
-  std::array<uint64_t, kEditBoxCount> revisions_{};
   bool program_is_editing_ = false;
   int rows_shown_ = 0;  // the list view's item count
   // Text appended to each edit box from another thread and not yet put
@@ -136,9 +143,9 @@ class Win32MainWindow : public MainWindow {
   // than a record may take. The text goes in when something looks at the
   // box: EditText, or any message to the box (the user tabbing into it or
   // typing, a read of its text). The box lies outside the client area, so
-  // nothing shows the delay.
+  // nothing shows the delay. Under pending_mutex_.
+  std::mutex pending_mutex_;
   std::array<std::wstring, kEditBoxCount> pending_appends_;
-  bool in_hand_off_ = false;
   bool applying_appends_ = false;
   bool applying_display_ = false;
   std::wstring display_buffer_;
@@ -311,15 +318,17 @@ bool Win32MainWindow::ReadEditText(EditBox box, Text& text) {
 }
 
 uint64_t Win32MainWindow::EditTextRevision(EditBox box) {
-  uint64_t revision = 0;
-  OnWindowThread([&] { revision = revisions_[static_cast<size_t>(EditBoxIndex(box))]; });
-  return revision;
+  if (loop_ended_) return 0;
+  return revisions_[static_cast<size_t>(EditBoxIndex(box))].load();
 }
 
 void Win32MainWindow::SetEditText(EditBox box, const Text& text) {
   OnWindowThread([&] {
     size_t i = static_cast<size_t>(EditBoxIndex(box));
-    pending_appends_[i].clear();  // replaced with the rest of the text
+    {
+      std::lock_guard<std::mutex> lock(pending_mutex_);
+      pending_appends_[i].clear();  // replaced with the rest of the text
+    }
     program_is_editing_ = true;
     ::SetWindowTextW(EditHandle(box), WideFromGbk(text).c_str());
     program_is_editing_ = false;
@@ -328,22 +337,27 @@ void Win32MainWindow::SetEditText(EditBox box, const Text& text) {
 }
 
 void Win32MainWindow::AppendEditText(EditBox box, const Text& text) {
-  OnWindowThread([&] {
-    if (text.empty()) return;
-    size_t i = static_cast<size_t>(EditBoxIndex(box));
-    pending_appends_[i] += WideFromGbk(text);
+  if (loop_ended_ || text.empty()) return;
+  std::wstring wide = WideFromGbk(text);
+  size_t i = static_cast<size_t>(EditBoxIndex(box));
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    pending_appends_[i] += wide;
     ++revisions_[i];
-    if (!in_hand_off_) ApplyPendingAppends();
-  });
+  }
+  if (::GetCurrentThreadId() == thread_id_) ApplyPendingAppends();
 }
 
 void Win32MainWindow::ApplyPendingAppends() {
   if (applying_appends_) return;  // the boxes' own messages come back here
   applying_appends_ = true;
   for (size_t i = 0; i < edit_boxes_.size(); ++i) {
-    if (pending_appends_[i].empty()) continue;
     std::wstring text;
-    text.swap(pending_appends_[i]);
+    {
+      std::lock_guard<std::mutex> lock(pending_mutex_);
+      text.swap(pending_appends_[i]);
+    }
+    if (text.empty()) continue;
     HWND edit = edit_boxes_[i];
     WPARAM end = static_cast<WPARAM>(::GetWindowTextLengthW(edit));
     program_is_editing_ = true;
@@ -357,11 +371,7 @@ void Win32MainWindow::ApplyPendingAppends() {
 }
 
 bool Win32MainWindow::IsChecked(CheckBox) {
-  bool checked = false;
-  OnWindowThread([&] {
-    checked = ::SendMessageW(check_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  });
-  return checked;
+  return !loop_ended_ && checked_.load();
 }
 
 void Win32MainWindow::SetLabelCaption(Label label, const Text& caption) {
@@ -572,9 +582,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kRunHere:
       if (loop_ended_) return 0;
-      in_hand_off_ = true;
       (*reinterpret_cast<const std::function<void()>*>(lParam))();
-      in_hand_off_ = false;
       return 1;
     case kEndLoop:
       quit_ = true;
@@ -588,7 +596,9 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       int code = HIWORD(wParam);
-      if (id == win32::kCollectButtonId && code == BN_CLICKED) {
+      if (id == win32::kCheckBoxId && code == BN_CLICKED) {
+        checked_ = ::SendMessageW(check_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      } else if (id == win32::kCollectButtonId && code == BN_CLICKED) {
         if (events_.collectClicked) events_.collectClicked();
       } else if (id == win32::kLinkBoxId && code == STN_CLICKED) {
         ::ShellExecuteW(window_, L"open",
