@@ -6,7 +6,8 @@
 Output: one JSON object, {"windows": [window, ...]}, where a window is
 {"title": ..., "extents": [x, y, width, height], "controls": [control, ...]}
 and a control is {"role": ..., "name": ..., "extents": [...]} with "text"
-for labels and text boxes, "checked" for check boxes and "rows" for tables.
+for labels and text boxes, "checked" for check boxes, "rows" for tables and
+"focused": true for the control with the keyboard focus.
 Extents are screen coordinates. Needs Debian's python3-gi and
 gir1.2-atspi-2.0, and DBUS_SESSION_BUS_ADDRESS of the program's session.
 """
@@ -36,6 +37,8 @@ def describe(accessible):
             Atspi.StateType.CHECKED)
     if role in ("table", "tree table"):
         control["rows"] = Atspi.Table.get_n_rows(accessible)
+    if accessible.get_state_set().contains(Atspi.StateType.FOCUSED):
+        control["focused"] = True
     return control
 
 

@@ -8,8 +8,10 @@ the program. The program is driven like a user drives it: xdotool clicks and
 types at the positions that the window reports. Needs root.
 """
 
+import filecmp
 import json
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -83,7 +85,8 @@ class Environment:
         self._run(["ip", "-n", self.name, "link", "set", "lo", "up"])
         self._run(["ip", "-n", self.name, "addr", "add", address + "/32",
                    "dev", "lo"])
-        self.display = display or self._start_x_server(screen)
+        self.screen = screen
+        self.display = display or self.start_x_server()
         self.env = dict(os.environ, DISPLAY=self.display, NO_AT_BRIDGE="0",
                         XDG_RUNTIME_DIR=self.path("runtime"),
                         HOME=self.path("home"))
@@ -132,20 +135,21 @@ class Environment:
         code, output, _ = self._execute(args, env, timeout)
         return output if code == 0 else None
 
-    def _start_x_server(self, screen):
+    def start_x_server(self):
+        """Starts an X server of the environment; returns its display."""
         number = 90
         while os.path.exists("/tmp/.X11-unix/X%d" % number) or \
                 os.path.exists("/tmp/.X%d-lock" % number):
             number += 1
-        self.start(["Xvfb", ":%d" % number, "-screen", "0", screen,
+        self.start(["Xvfb", ":%d" % number, "-screen", "0", self.screen,
                     "-nolisten", "tcp"], env=dict(os.environ),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20,
                    "the X server")
         return ":%d" % number
 
-    def xdotool(self, *args):
-        return self.run(["xdotool"] + [str(a) for a in args]).decode()
+    def xdotool(self, *args, env=None):
+        return self.run(["xdotool"] + [str(a) for a in args], env=env).decode()
 
     def screenshot(self, path, extents=None):
         """Saves the screen, or the part of it at |extents|, as PNG."""
@@ -224,6 +228,7 @@ class Window:
         self.title = description["title"]
         self.extents = description["extents"]
         self.controls = description["controls"]
+        self.handle = description.get("handle")  # Win32 windows only
 
     def _with_role(self, role):
         return [c for c in self.controls if c["role"] == role]
@@ -232,6 +237,16 @@ class Window:
         """The edit boxes from top to bottom: the fetch count, the pause,
         the hidden seen-id box."""
         return sorted(self._with_role("text"), key=lambda c: c["extents"][1])
+
+    def seen_id_box(self):
+        """The hidden seen-id box: the edit box below the window's area."""
+        box = self.boxes()[-1]
+        bottom = self.extents[1] + self.extents[3]
+        return box if box["extents"][1] >= bottom else None
+
+    def focused(self):
+        """The control with the keyboard focus, or None."""
+        return next((c for c in self.controls if c.get("focused")), None)
 
     def button(self):
         return next(c for c in self._with_role("push button")
@@ -266,9 +281,13 @@ class Program:
     def __init__(self, environment, binary, directory):
         self.environment = environment
         self.directory = directory
+        self.display_env = environment.env  # the display it shows on
         os.makedirs(directory, exist_ok=True)
         self.binary = os.path.join(directory, os.path.basename(binary))
-        if os.path.abspath(binary) != self.binary:
+        # A second copy in the same folder runs the file that is there.
+        if os.path.abspath(binary) != self.binary and not (
+                os.path.exists(self.binary) and
+                filecmp.cmp(binary, self.binary)):
             shutil.copy2(binary, self.binary)
         self.process = None
 
@@ -304,16 +323,19 @@ class Program:
         return wait_until(ready, timeout, "the main window", interval=0.3)
 
     # What a user does.
+    def xdotool(self, *args):
+        return self.environment.xdotool(*args, env=self.display_env)
+
     def click(self, control):
         x, y = centre(control)
-        self.environment.xdotool("mousemove", x, y, "click", "1")
+        self.xdotool("mousemove", x, y, "click", "1")
 
     def type_into(self, box, text):
         self.click(box)
-        self.environment.xdotool("key", "End")
-        self.environment.xdotool("key", "--repeat", "12", "BackSpace")
+        self.xdotool("key", "End")
+        self.xdotool("key", "--repeat", "12", "BackSpace")
         if text:
-            self.environment.xdotool("type", "--delay", "20", text)
+            self.xdotool("type", "--delay", "20", text)
 
     def set_settings(self, fetches, pause):
         window = self.wait_for_window()
@@ -366,7 +388,17 @@ class Program:
         """Escape in the fetch count box, as a user closes the window."""
         window = self.window()
         self.click(window.boxes()[0])
-        self.environment.xdotool("key", "Escape")
+        self.xdotool("key", "Escape")
+
+    def press(self, *keys):
+        """Keys as xdotool names them, to the control with the focus."""
+        self.xdotool("key", *keys)
+
+    def kill(self):
+        """Ends the program at once, as a crash or a power cut does: no
+        handler runs, nothing is flushed or saved."""
+        self.process.kill()
+        self.process.wait()
 
     def wait_for_exit(self, timeout):
         try:
@@ -376,33 +408,70 @@ class Program:
 
 
 class LinuxProgram(Program):
-    """The native build; its window is read over the accessibility bus."""
+    """The native build; its window is read over the accessibility bus.
 
-    def __init__(self, environment, binary, directory):
+    |user|: an unprivileged user name to run it as (root ignores file
+    permissions); it then gets a session bus, a home and a runtime folder
+    of its own, and its folder is made that user's."""
+
+    def __init__(self, environment, binary, directory, user=None):
         super().__init__(environment, binary, directory)
-        self._bus = self._session_bus(environment)
-        self.env = dict(environment.env, DBUS_SESSION_BUS_ADDRESS=self._bus,
+        self._as_user = []
+        env = dict(environment.env)
+        bus = environment.path("session-bus")
+        if user:
+            entry = pwd.getpwnam(user)
+            self._as_user = ["setpriv", "--reuid=%d" % entry.pw_uid,
+                             "--regid=%d" % entry.pw_gid, "--clear-groups"]
+            # Let the user reach its folders inside the environment's.
+            os.chmod(environment.directory, 0o711)
+            env["XDG_RUNTIME_DIR"] = self._own_folder(
+                environment.path("runtime-" + user), entry)
+            env["HOME"] = self._own_folder(environment.path("home-" + user),
+                                           entry)
+            bus = os.path.join(env["XDG_RUNTIME_DIR"], "session-bus")
+            os.chown(directory, entry.pw_uid, entry.pw_gid)
+            # A display of its own: the first program on a display names
+            # its accessibility bus there for every later one, and one
+            # user's bus is closed to the others.
+            env["DISPLAY"] = environment.start_x_server()
+            self.display_env = env
+        self._bus = self._session_bus(environment, bus, self._as_user)
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._bus,
                         GTK_A11Y="atspi")
-        self.process = environment.start([self.binary], env=self.env,
-                                         cwd="/", stdout=subprocess.DEVNULL,
+        self.process = environment.start(self._as_user + [self.binary],
+                                         env=self.env, cwd="/",
+                                         stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL)
 
     @staticmethod
-    def _session_bus(environment):
-        address = "unix:path=" + environment.path("session-bus")
-        if not os.path.exists(environment.path("session-bus")):
-            environment.start(["dbus-daemon", "--session", "--nofork",
-                               "--address=" + address],
-                              stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-            wait_until(lambda: os.path.exists(environment.path("session-bus")),
-                       10, "the session bus")
+    def _own_folder(path, entry):
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        os.chown(path, entry.pw_uid, entry.pw_gid)
+        return path
+
+    @staticmethod
+    def _session_bus(environment, path, as_user):
+        address = "unix:path=" + path
+        if not os.path.exists(path):
+            environment.start(list(as_user) + [
+                "dbus-daemon", "--session", "--nofork", "--address=" + address],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(lambda: os.path.exists(path), 10, "the session bus")
         return address
+
+    def move(self, left, top):
+        """Moves the window on the screen (no window manager moves it)."""
+        windows = self.xdotool(
+            "search", "--onlyvisible", "--pid", self.process.pid).split()
+        for window in windows:
+            self.xdotool("windowmove", window, left, top)
 
     def window(self):
         output = self.environment.query(
-            [SYSTEM_PYTHON, os.path.join(HERE, "atspi_window.py"),
-             str(self.process.pid)], env=self.env)
+            self._as_user + [SYSTEM_PYTHON,
+                             os.path.join(HERE, "atspi_window.py"),
+                             str(self.process.pid)], env=self.env)
         if output is None:
             return None
         windows = json.loads(output)["windows"]
@@ -449,15 +518,35 @@ class WindowsProgram(Program):
     def __init__(self, wine, binary, directory):
         super().__init__(wine.environment, binary, directory)
         self.wine = wine
+        # The window's handle, once more than one program's window is open.
+        self.handle = None
         self.process = wine.environment.start(
             ["wine", self.binary], env=wine.env, cwd="/",
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def window(self):
+    def windows(self):
         output = self.environment.query(
             ["wine", self.wine.window_probe, CAPTION_PREFIX], env=self.wine.env)
         if output is None:
-            return None
-        windows = [w for w in json.loads(output)["windows"]
-                   if w["visible"]]
-        return Window(windows[0]) if windows else None
+            return []
+        return [Window(w) for w in json.loads(output)["windows"]
+                if w["visible"]]
+
+    def window(self):
+        windows = [w for w in self.windows()
+                   if self.handle is None or w.handle == self.handle]
+        return windows[0] if windows else None
+
+    def claim_window(self, others):
+        """Makes this program's window the one that is not one of the
+        |others|' (their handles claimed before this program started)."""
+        taken = {other.handle for other in others}
+        window = wait_until(
+            lambda: next((w for w in self.windows() if w.handle not in taken
+                          and len(w.boxes()) >= 2), None), 60, "a new window")
+        self.handle = window.handle
+
+    def move(self, left, top):
+        self.environment.run(["wine", self.wine.window_probe, "--move",
+                              str(self.handle), str(left), str(top)],
+                             env=self.wine.env)

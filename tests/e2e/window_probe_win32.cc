@@ -3,10 +3,18 @@
 //
 //   window_probe.exe CAPTION-PREFIX
 //
-//   {"windows": [{"title": ..., "extents": [x, y, width, height],
+//   {"windows": [{"title": ..., "handle": ..., "extents": [x, y, width, height],
 //                 "client": [x, y, width, height],
 //                 "controls": [{"role": ..., "class": ..., "name": ...,
 //                               "text": ..., "extents": [...]}, ...]}]}
+//
+// The control that has the keyboard focus in its window's thread carries
+// "focused": true.
+//
+//   window_probe.exe --move HANDLE LEFT TOP
+//
+// moves the top-level window HANDLE (as printed) to LEFT, TOP on the screen,
+// so that two windows opened at the same place can both be clicked.
 //
 // Roles follow the accessibility names the Linux tests see: "text" for edit
 // boxes, "label" for static controls, "push button", "check box" (with
@@ -74,7 +82,7 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-std::string Control(HWND control) {
+std::string Control(HWND control, HWND focus) {
   std::wstring cls = ClassOf(control);
   RECT r;
   GetWindowRect(control, &r);
@@ -107,7 +115,8 @@ std::string Control(HWND control) {
   return "{\"role\": \"" + role + "\", \"class\": " + Json(cls) +
          ", \"name\": " + Json(text) + ", \"text\": " + Json(text) +
          ", \"extents\": " + Box(r) +
-         (IsWindowVisible(control) ? ", \"visible\": true" : "") + extra +
+         (IsWindowVisible(control) ? ", \"visible\": true" : "") +
+         (control == focus ? ", \"focused\": true" : "") + extra +
          "}";
 }
 
@@ -132,9 +141,30 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
 
 }  // namespace
 
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (!GetGUIThreadInfo(thread, &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+int Move(const wchar_t* handle, const wchar_t* left, const wchar_t* top) {
+  HWND window = reinterpret_cast<HWND>(
+      static_cast<UINT_PTR>(_wcstoui64(handle, nullptr, 10)));
+  if (!IsWindow(window)) return 1;
+  return SetWindowPos(window, nullptr, _wtoi(left), _wtoi(top), 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+             ? 0
+             : 1;
+}
+
 int main() {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (count == 5 && lstrcmpW(argv[1], L"--move") == 0) {
+    return Move(argv[2], argv[3], argv[4]);
+  }
   Search search;
   if (count > 1) search.prefix = argv[1];
   EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
@@ -148,14 +178,16 @@ int main() {
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
     std::vector<HWND> children;
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    HWND focus = FocusOf(window);
     if (i > 0) out += ", ";
-    out += "{\"title\": " + Json(WindowText(window)) +
+    out += "{\"title\": " + Json(WindowText(window)) + ", \"handle\": " +
+           std::to_string(reinterpret_cast<UINT_PTR>(window)) +
            ", \"extents\": " + Box(outer) + ", \"client\": " + Box(client) +
            ", \"visible\": " + (IsWindowVisible(window) ? "true" : "false") +
            ", \"controls\": [";
     for (size_t j = 0; j < children.size(); ++j) {
       if (j > 0) out += ", ";
-      out += Control(children[j]);
+      out += Control(children[j], focus);
     }
     out += "]}";
   }
