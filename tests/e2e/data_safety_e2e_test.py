@@ -262,7 +262,7 @@ class DataSafetyScenarios:
     def settle(self, program, status=None):
         """Waits until the status line reads |status| (None: anything) and
         it and both files have not changed for settle_seconds; returns the
-        status line."""
+        status line. Fails when it reads anything else for long."""
         def snapshot():
             window = program.window()
             return (window and window.status(),
@@ -278,10 +278,10 @@ class DataSafetyScenarios:
             elif last[0] and status in (None, last[0]) and \
                     time.monotonic() - since >= self.settle_seconds:
                 return last[0]
-            if time.monotonic() > deadline:
-                raise harness.Failure("the run did not end with the status "
-                                      "line %r; it shows %r" % (status,
-                                                                last[0]))
+            if time.monotonic() > deadline or \
+                    time.monotonic() - since >= 5 * self.settle_seconds:
+                self.fail("the run did not end with the status line %r; it "
+                          "shows %r" % (status, last[0]))
 
     def set_settings(self, program, fetches):
         program.set_settings(fetches, 0)
@@ -434,15 +434,16 @@ class DataSafetyScenarios:
     def test_full_disk_cuts_no_line_and_loses_nothing_once_space_is_free(
             self):
         # The program's folder is a small file system of its own, filled up
-        # to a few pages: the run's first lines fit, the rest do not.
+        # to two pages: the run's first lines fit, the rest (about three
+        # pages) do not.
         program = self.program(self.small_disk)
         filler = os.path.join(self.small_disk, "filler")
         with open(filler, "wb") as f:
             space = os.statvfs(self.small_disk)
-            f.write(b"\0" * (space.f_bavail * space.f_frsize - 3 * 4096))
-        self.set_settings(program, 3)
+            f.write(b"\0" * (space.f_bavail * space.f_frsize - 2 * 4096))
+        self.set_settings(program, 4)
         simulator = self.simulator("--seed", "61")
-        status = self.collect(program, simulator, 3)
+        status = self.collect(program, simulator, 4)
         records = ground_truth.expected_records(simulator.truth())
         ids = self.record_ids(program, [simulator])
         seen = self.seen_ids(program)
@@ -462,7 +463,7 @@ class DataSafetyScenarios:
         # Space again; the same items: those not stored come again.
         os.remove(filler)
         simulator = self.simulator("--seed", "61")
-        status = self.collect(program, simulator, 3)
+        status = self.collect(program, simulator, 4)
         stored_before = set(ids)
         ids = self.record_ids(program, [simulator])
         self.assert_stored_once(ids, [r["photo_id"] for r in records])
@@ -482,8 +483,12 @@ class DataSafetyScenarios:
         fetches = self.killed_run_fetches
         for program in (first, second):
             self.set_settings(program, fetches)
-        first.click(first.window().button())
-        second.click(second.window().button())
+        # Both clicks at once.
+        clicks = []
+        for program in (first, second):
+            clicks += ["mousemove"] + list(harness.centre(
+                program.window().button())) + ["click", "1"]
+        first.xdotool(*clicks)
         harness.wait_until(lambda: len(simulator.requests()) >= 2 * fetches,
                            120, "both runs' requests", interval=0.2)
         for program in (first, second):
@@ -574,6 +579,9 @@ class DataSafetyScenarios:
         harness.wait_until(
             lambda: typed in program.window().seen_id_box()["text"], 10,
             "the typed id in the box")
+        in_box = re.split(r"\r?\n", program.window().seen_id_box()["text"])
+        self.assertEqual([i for i in old if i not in in_box], [],
+                         "old ids gone from the box after typing")
 
         records = []
 
