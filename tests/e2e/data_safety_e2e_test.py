@@ -181,13 +181,12 @@ class DataSafetyScenarios:
     """The scenarios, for any build; subclasses start the program."""
 
     environment = None
-    # Fetches of a killed run, chosen so that a run lasts about a second
-    # (Linux) or three (Wine), and how long one fetch takes at most there.
-    killed_run_fetches = 40
-    fetch_seconds = 0.025
-    # How long the status line and both files must stay as they are before
-    # a run counts as ended.
-    settle_seconds = 1.0
+    # Fetches of a run that is killed, and about how long one takes: the
+    # kill comes after a random request, within a fetch's time. Linux
+    # fetches take a few milliseconds, so that the test's polling does not
+    # put every kill near the end.
+    killed_run_fetches = 100
+    fetch_seconds = 0.005
 
     @classmethod
     def mount_small_disk(cls):
@@ -260,28 +259,12 @@ class DataSafetyScenarios:
         return self.settle(program, status)
 
     def settle(self, program, status=None):
-        """Waits until the status line reads |status| (None: anything) and
-        it and both files have not changed for settle_seconds; returns the
-        status line. Fails when it reads anything else for long."""
-        def snapshot():
-            window = program.window()
-            return (window and window.status(),
-                    program.file_stamp(RECORD_FILE),
-                    program.file_stamp(SEEN_ID_FILE))
-        deadline = time.monotonic() + 60
-        last, since = snapshot(), time.monotonic()
-        while True:
-            time.sleep(0.2)
-            now = snapshot()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif last[0] and status in (None, last[0]) and \
-                    time.monotonic() - since >= self.settle_seconds:
-                return last[0]
-            if time.monotonic() > deadline or \
-                    time.monotonic() - since >= 5 * self.settle_seconds:
-                self.fail("the run did not end with the status line %r; it "
-                          "shows %r" % (status, last[0]))
+        """Waits for the end of a run (harness.Program.settle); a status
+        line that reads otherwise fails the test."""
+        try:
+            return program.settle(status)
+        except harness.Failure as failure:
+            self.fail(str(failure))
 
     def set_settings(self, program, fetches):
         program.set_settings(fetches, 0)
@@ -630,7 +613,6 @@ class WindowsDataSafetyTest(DataSafetyScenarios, unittest.TestCase):
     binary = base.WINDOWS_BINARY
     killed_run_fetches = 20
     fetch_seconds = 0.15
-    settle_seconds = 1.5
     # Wine keeps the read-only attribute as the file's permission bits,
     # which root, as Wine runs here, writes through: the file is made
     # immutable instead, which refuses root's writes as a read-only file

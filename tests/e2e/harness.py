@@ -278,6 +278,10 @@ class Program:
     """One start of the collector in its own directory. Subclasses say how
     it is started and how its window is read."""
 
+    # How long the status line and both files must stay as they are before
+    # a run counts as ended.
+    settle_seconds = 1.0
+
     def __init__(self, environment, binary, directory):
         self.environment = environment
         self.directory = directory
@@ -383,6 +387,30 @@ class Program:
             return now is not None and time.monotonic() - last[1] > 1.5
         wait_until(settled, timeout, "the seen-id file saved at the run's "
                    "end", interval=0.1)
+
+    def settle(self, status=None, timeout=60):
+        """Waits until the status line reads |status| (None: anything) and
+        it and both files have stayed as they are for settle_seconds;
+        returns the status line. Raises Failure when that does not come
+        within |timeout|, or the status line stays at another text."""
+        def snapshot():
+            window = self.window()
+            return (window and window.status(), self.file_stamp(RECORD_FILE),
+                    self.file_stamp(SEEN_ID_FILE))
+        deadline = time.monotonic() + timeout
+        last, since = snapshot(), time.monotonic()
+        while True:
+            time.sleep(0.2)
+            now = snapshot()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif last[0] and status in (None, last[0]) and \
+                    time.monotonic() - since >= self.settle_seconds:
+                return last[0]
+            if time.monotonic() > deadline or \
+                    time.monotonic() - since >= 5 * self.settle_seconds:
+                raise Failure("the run did not end with the status line %r; "
+                              "it shows %r" % (status, last[0]))
 
     def close_window(self):
         """Escape in the fetch count box, as a user closes the window."""
@@ -514,6 +542,8 @@ class WineEnvironment:
 class WindowsProgram(Program):
     """The Windows build under Wine; its window is read by a small Win32
     program in the same prefix."""
+
+    settle_seconds = 1.5
 
     def __init__(self, wine, binary, directory):
         super().__init__(wine.environment, binary, directory)
