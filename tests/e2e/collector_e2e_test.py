@@ -60,16 +60,12 @@ def check_can_run(prerequisites_missing, *binaries):
         raise unittest.SkipTest(prerequisites_missing)
 
 
-class CollectorScenarios:
-    """The scenarios, for any build; subclasses start the program."""
+class Scenarios:
+    """What every scenario class has: a directory of the test's own in the
+    class's environment, and the simulators and programs it started, all
+    stopped at its end."""
 
     environment = None
-    # How long the program may take to end once its window is closed during
-    # a run (it must stop the run and save within two seconds).
-    close_limit = 2.0
-
-    def start_program(self, directory):
-        raise NotImplementedError
 
     def setUp(self):
         self.directory = self.environment.path(self.id().rsplit(".", 1)[1])
@@ -88,6 +84,17 @@ class CollectorScenarios:
         simulator = harness.Simulator(self.environment, *arguments)
         self.simulators.append(simulator)
         return simulator
+
+
+class CollectorScenarios(Scenarios):
+    """The scenarios, for any build; subclasses start the program."""
+
+    # How long the program may take to end once its window is closed during
+    # a run (it must stop the run and save within two seconds).
+    close_limit = 2.0
+
+    def start_program(self, directory):
+        raise NotImplementedError
 
     def program(self):
         program = self.start_program(self.directory)

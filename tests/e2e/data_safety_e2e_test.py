@@ -177,10 +177,9 @@ class Immutable:
         subprocess.run(["chattr", "-i", self.path], check=True)
 
 
-class DataSafetyScenarios:
+class DataSafetyScenarios(base.Scenarios):
     """The scenarios, for any build; subclasses start the program."""
 
-    environment = None
     # Fetches of a run that is killed, and about how long one takes: the
     # kill comes after a random request, within a fetch's time. Linux
     # fetches take a few milliseconds, so that the test's polling does not
@@ -212,26 +211,14 @@ class DataSafetyScenarios:
         raise NotImplementedError
 
     def setUp(self):
-        self.directory = self.environment.path(self.id().rsplit(".", 1)[1])
+        super().setUp()
         os.makedirs(self.directory, exist_ok=True)
-        self.simulators = []
-        self.programs = []
         self.holders = []
 
     def tearDown(self):
         for holder in self.holders:
             holder.release()
-        for program in self.programs:
-            harness.stop_process(program.process)
-        for simulator in self.simulators:
-            simulator.stop()
-
-    def simulator(self, *arguments):
-        for earlier in self.simulators:
-            earlier.stop()  # only one can own the address
-        simulator = harness.Simulator(self.environment, *arguments)
-        self.simulators.append(simulator)
-        return simulator
+        super().tearDown()
 
     def program(self, directory=None, wait=True, **options):
         program = self.start_program(directory or self.directory, **options)
