@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <utility>
 
 namespace feed {
 namespace {
 
 constexpr size_t kSmallestTable = 64;
-// Longer lines are no ids; they stay in the text but are not indexed.
-constexpr size_t kLongestLine = std::numeric_limits<uint32_t>::max();
 
 size_t HashOf(std::string_view id) { return std::hash<std::string_view>()(id); }
 
@@ -22,7 +19,7 @@ void SeenIdIndex::Rebuild(std::string text) {
       static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1;
   size_t capacity = kSmallestTable;
   while (capacity < 2 * lines) capacity *= 2;
-  slots_.assign(capacity, Slot());
+  slots_.assign(capacity, 0);
   size_ = 0;
   size_t start = 0;
   while (start < text_.size()) {
@@ -37,7 +34,7 @@ void SeenIdIndex::Rebuild(std::string text) {
 
 bool SeenIdIndex::Contains(std::string_view id) const {
   if (id.empty() || slots_.empty()) return false;
-  return slots_[Find(id)].length != 0;
+  return slots_[Find(id)] != 0;
 }
 
 std::string_view SeenIdIndex::Add(std::string_view id) {
@@ -55,30 +52,29 @@ std::string_view SeenIdIndex::Add(std::string_view id) {
 size_t SeenIdIndex::Find(std::string_view id) const {
   size_t mask = slots_.size() - 1;
   size_t slot = HashOf(id) & mask;
-  while (slots_[slot].length != 0 && LineOf(slots_[slot]) != id) {
+  while (slots_[slot] != 0 && LineOf(slots_[slot]) != id) {
     slot = (slot + 1) & mask;
   }
   return slot;
 }
 
 void SeenIdIndex::Insert(size_t offset, size_t length) {
-  if (length > kLongestLine) return;
+  if (length > kLengthMask || offset >> (64 - kLengthBits) != 0) return;
   if (2 * (size_ + 1) > slots_.size()) {
     Grow(std::max(kSmallestTable, 2 * slots_.size()));
   }
   std::string_view line = std::string_view(text_).substr(offset, length);
   Slot& slot = slots_[Find(line)];
-  if (slot.length != 0) return;  // a line that occurs twice
-  slot.offset = offset;
-  slot.length = static_cast<uint32_t>(length);
+  if (slot != 0) return;  // a line that occurs twice
+  slot = (Slot{offset} << kLengthBits) | length;
   ++size_;
 }
 
 void SeenIdIndex::Grow(size_t capacity) {
-  std::vector<Slot> old(capacity, Slot());
+  std::vector<Slot> old(capacity, 0);
   old.swap(slots_);
-  for (const Slot& slot : old) {
-    if (slot.length != 0) slots_[Find(LineOf(slot))] = slot;
+  for (Slot slot : old) {
+    if (slot != 0) slots_[Find(LineOf(slot))] = slot;
   }
 }
 

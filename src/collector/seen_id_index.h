@@ -41,15 +41,16 @@ class SeenIdIndex {
   size_t size() const { return size_; }
 
  private:
-  // A line of text_: where it starts and how long it is; length 0 marks a
-  // free slot.
-  struct Slot {
-    uint64_t offset = 0;
-    uint32_t length = 0;
-  };
+  // A line of text_: where it starts (the upper 40 bits) and how long it
+  // is (the lower 24 bits), so that a slot takes 8 bytes; 0 marks a free
+  // slot. Lines longer than 16 MB are no ids and are not indexed.
+  using Slot = uint64_t;
+  static constexpr int kLengthBits = 24;
+  static constexpr Slot kLengthMask = (Slot{1} << kLengthBits) - 1;
 
-  std::string_view LineOf(const Slot& slot) const {
-    return std::string_view(text_).substr(slot.offset, slot.length);
+  std::string_view LineOf(Slot slot) const {
+    return std::string_view(text_.data() + (slot >> kLengthBits),
+                            slot & kLengthMask);
   }
   // The slot where |id| is or would go.
   size_t Find(std::string_view id) const;
