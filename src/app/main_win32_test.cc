@@ -75,11 +75,16 @@ TEST(FeedCollectorProgramTest, RestoresTheListAtStartAndEndsWhenClosed) {
   }
   ASSERT_NE(window, nullptr) << "the program's window did not appear";
 
-  // Asked through the control itself: GetWindowText does not reach the
-  // text of another process's edit box.
+  // The hidden box shows the restored list once it has the keyboard
+  // focus. Asked through the control itself: GetWindowText does not reach
+  // the text of another process's edit box.
+  HWND box = ::GetDlgItem(window, win32::kSeenIdBoxId);
+  DWORD thread = ::GetWindowThreadProcessId(box, nullptr);
+  bool attached = ::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE);
+  ::SetFocus(box);
+  if (attached) ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
   wchar_t text[64] = {};
-  ::SendMessageW(::GetDlgItem(window, win32::kSeenIdBoxId), WM_GETTEXT, 64,
-                 reinterpret_cast<LPARAM>(text));
+  ::SendMessageW(box, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(GbkFromWide(text), Text("11\r\n22\r\n"));
 
   // Escape in the hidden box closes the window and ends the program.

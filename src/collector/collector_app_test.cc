@@ -179,7 +179,47 @@ TEST_P(CollectorAppTest, StartUpRestoresTheSeenIdList) {
                             Text("1\r\n2")));
   auto feed = std::make_shared<GatedFeed>();
   FEED_START_APP_OR_SKIP(feed->Access());
+  // The hidden box shows the list once the user can reach it, and holds
+  // nothing otherwise.
+  EXPECT_EQ(window().EditText(EditBox::编辑框_去重复), Text());
+  probe().FocusSeenIdBox();
   EXPECT_EQ(window().EditText(EditBox::编辑框_去重复), Text("1\r\n2\r\n"));
+  probe().FocusCountBox();
+  EXPECT_EQ(window().EditText(EditBox::编辑框_去重复), Text());
+}
+
+TEST_P(CollectorAppTest, WhatTheUserTypesIntoTheSeenIdBoxIsTheList) {
+  // The feed answers ids 2 and 3, then 4 and 5.
+  ASSERT_TRUE(WriteWholeFile(ConcatText(dir_.path(), kSeenIdFileName),
+                            Text("2\r\n9\r\n")));
+  auto feed = std::make_shared<GatedFeed>();
+  feed->Open();
+  FEED_START_APP_OR_SKIP(feed->Access());
+  // 2 deleted: no longer seen, and not saved; 3 typed: seen.
+  probe().FocusSeenIdBox();
+  probe().TypeOverSeenIdBox("9\r\n3\r\n");
+  probe().FocusCountBox();
+  window().SetEditText(EditBox::编辑框_采集次数, "1");
+  probe().ClickCollect();
+  ASSERT_TRUE(feed->WaitForFetch(1));
+  ASSERT_TRUE(app().WaitUntilIdle(10s));
+  EXPECT_EQ(window().RowCount(ListBox::超级列表框1), 1);
+  EXPECT_EQ(probe().CellText(0, 3), Text("2"));
+  EXPECT_EQ(ReadWholeFile(ConcatText(dir_.path(), kSeenIdFileName)),
+            Bytes(std::string_view("9\r\n3\r\n2\r\n")));
+
+  // Typed while the box holds the list, and the run adds to it meanwhile:
+  // both count, and the next save keeps both.
+  probe().FocusSeenIdBox();
+  probe().TypeOverSeenIdBox("9\r\n3\r\n2\r\n5\r\n");
+  probe().ClickCollect();
+  ASSERT_TRUE(feed->WaitForFetch(2));
+  ASSERT_TRUE(app().WaitUntilIdle(10s));
+  EXPECT_EQ(window().RowCount(ListBox::超级列表框1), 2);
+  EXPECT_EQ(probe().CellText(1, 3), Text("4"));
+  probe().FocusCountBox();
+  EXPECT_EQ(ReadWholeFile(ConcatText(dir_.path(), kSeenIdFileName)),
+            Bytes(std::string_view("9\r\n3\r\n2\r\n5\r\n4\r\n")));
 }
 
 TEST_P(CollectorAppTest, ClickStartsOneRunAndClicksDuringItDoNothing) {

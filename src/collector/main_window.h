@@ -41,6 +41,22 @@ struct MainWindowEvents {
   std::function<void()> closeRequested;
 };
 
+// A text the program keeps and the hidden box 编辑框_去重复 shows: the box
+// holds it only while the user can reach it (while it has the keyboard
+// focus), so that a list of a million lines costs the window nothing until
+// then. Called on the window's thread; it must not wait for anything that
+// waits for the window's thread.
+class SeenIdView {
+ public:
+  virtual ~SeenIdView() = default;
+  // The box takes the keyboard focus: the text to fill it with.
+  virtual Text TextForBox() = 0;
+  // The box loses the focus (or the window's loop ends while it has it):
+  // |edited| is the box's whole text when the user changed it since it was
+  // filled, null otherwise. The box is emptied afterwards.
+  virtual void BoxLeft(const Text* edited) = 0;
+};
+
 class MainWindow {
  public:
   virtual ~MainWindow() = default;
@@ -78,6 +94,14 @@ class MainWindow {
                            const Text& text) = 0;
   // Scrolls so that the row (from 0) is in view.
   virtual void MakeRowVisible(ListBox list, int row) = 0;
+
+  // Makes 编辑框_去重复 a view of |view|, which must outlive the window's
+  // loop: the box is filled from it as it takes the keyboard focus and
+  // hands the user's changes back and is emptied as it loses it. While it
+  // has the focus, EditText and EditTextRevision tell its text and the
+  // user's changes as for any box; filling and emptying it are not changes.
+  // Before Run, on the thread that made the window.
+  virtual void ShowSeenIdsFrom(SeenIdView& view) = 0;
 
   // Lifecycle.
   // Window thread only: calls events.created, shows the window, runs the

@@ -41,6 +41,13 @@ class MainWindowProbe {
   virtual void ClickCheckBox() = 0;
   virtual void ClickCollect() = 0;
   virtual void PressClose() = 0;
+  // As the user: the keyboard focus goes into the hidden seen-id box, and
+  // from there to the fetch-count box; with the focus in the seen-id box,
+  // its whole text is selected and |text| typed over it. Each returns once
+  // the window's thread has done it.
+  virtual void FocusSeenIdBox() = 0;
+  virtual void FocusCountBox() = 0;
+  virtual void TypeOverSeenIdBox(const Text& text) = 0;
 };
 
 struct MainWindowContract {

@@ -30,6 +30,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   void SetCellText(ListBox list, int row, int column,
                    const Text& text) override;
   void MakeRowVisible(ListBox list, int row) override;
+  void ShowSeenIdsFrom(SeenIdView& view) override { view_ = &view; }
 
   int Run(const MainWindowEvents& events) override;
   void Hide() override;
@@ -55,7 +56,14 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnSeenIdKeyPress(GtkWidget* view, GdkEventKey* event,
                                    gpointer);
-  static gboolean OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*, gpointer);
+  static gboolean OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*,
+                                  gpointer self);
+  static gboolean OnSeenIdFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+  // The seen-id box takes the list from its view, and hands it back.
+  void FillSeenIdBox();
+  void EmptySeenIdBox();
+  // Sets the seen-id box's text without counting it as a change.
+  void ReplaceSeenIdsQuietly(const std::string& utf8);
   static void OnCollectClicked(GtkButton*, gpointer self);
   static void OnTextChanged(gpointer, gpointer revision);
   static void OnToggled(GtkToggleButton* box, gpointer checked);
@@ -77,6 +85,11 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // The row MakeRowVisible showed last, until the frame after it is
   // painted; -1 for none. Window thread.
   int pinned_row_ = -1;
+  // The seen-id box's view, whether the box holds its text, and the box's
+  // revision when it was filled. Window thread.
+  SeenIdView* view_ = nullptr;
+  bool view_filled_ = false;
+  uint64_t filled_revision_ = 0;
 };
 
 GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
@@ -86,7 +99,9 @@ GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
   g_signal_connect(c_.编辑框_去重复, "key-press-event",
                    G_CALLBACK(OnSeenIdKeyPress), nullptr);
   g_signal_connect(c_.编辑框_去重复, "focus-in-event",
-                   G_CALLBACK(OnSeenIdFocusIn), nullptr);
+                   G_CALLBACK(OnSeenIdFocusIn), this);
+  g_signal_connect(c_.编辑框_去重复, "focus-out-event",
+                   G_CALLBACK(OnSeenIdFocusOut), this);
   g_signal_connect(c_.按钮_采集, "clicked", G_CALLBACK(OnCollectClicked),
                    this);
   g_signal_connect_after(c_.超级列表框1, "size-allocate",
@@ -323,6 +338,8 @@ int GtkMainWindowImpl::Run(const MainWindowEvents& events) {
     // lost, not even one made before the loop started.
     while (!quit_.load()) g_main_context_iteration(nullptr, TRUE);
   }
+  // What the user typed into the seen-id box is not lost with the window.
+  EmptySeenIdBox();
   handoff_.Close();
   gtk_widget_hide(c_.window);
   return 0;
@@ -376,8 +393,41 @@ gboolean GtkMainWindowImpl::OnSeenIdKeyPress(GtkWidget* view,
   return TRUE;
 }
 
+void GtkMainWindowImpl::ReplaceSeenIdsQuietly(const std::string& utf8) {
+  size_t i = static_cast<size_t>(EditBox::编辑框_去重复);
+  g_signal_handler_block(text_owners_[i], changed_handlers_[i]);
+  gtk_text_buffer_set_text(SeenIds(), utf8.data(),
+                           static_cast<gint>(utf8.size()));
+  g_signal_handler_unblock(text_owners_[i], changed_handlers_[i]);
+}
+
+void GtkMainWindowImpl::FillSeenIdBox() {
+  if (!view_ || view_filled_) return;
+  ReplaceSeenIdsQuietly(GbkToUtf8(view_->TextForBox()));
+  filled_revision_ = revisions_[static_cast<size_t>(EditBox::编辑框_去重复)];
+  view_filled_ = true;
+}
+
+void GtkMainWindowImpl::EmptySeenIdBox() {
+  if (!view_ || !view_filled_) return;
+  bool changed =
+      revisions_[static_cast<size_t>(EditBox::编辑框_去重复)] != filled_revision_;
+  Text edited;
+  if (changed) edited = Utf8ViewToGbk(ReadText(EditBox::编辑框_去重复));
+  view_->BoxLeft(changed ? &edited : nullptr);
+  ReplaceSeenIdsQuietly(std::string());
+  view_filled_ = false;
+}
+
+gboolean GtkMainWindowImpl::OnSeenIdFocusOut(GtkWidget*, GdkEventFocus*,
+                                             gpointer self) {
+  static_cast<GtkMainWindowImpl*>(self)->EmptySeenIdBox();
+  return FALSE;
+}
+
 gboolean GtkMainWindowImpl::OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*,
-                                            gpointer) {
+                                            gpointer self) {
+  static_cast<GtkMainWindowImpl*>(self)->FillSeenIdBox();
   // Whatever brings the focus here, typing adds to the end of the list:
   // never in front of its first id or in the middle of one, however the
   // cursor was left.

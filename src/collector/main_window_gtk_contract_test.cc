@@ -23,6 +23,16 @@ namespace {
 // Looks at the widgets on the window's thread: directly when called there
 // (from a handler), otherwise through an idle source of the window's loop,
 // which runs after GTK's own pending layout and drawing.
+void SendFocusChange(GtkWidget* widget, bool in) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.type = GDK_FOCUS_CHANGE;
+  event->focus_change.in = in;
+  event->focus_change.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  gtk_widget_send_focus_change(widget, event);
+  gdk_event_free(event);
+}
+
 class GtkWindowProbe final : public MainWindowProbe {
  public:
   explicit GtkWindowProbe(GtkMainWindow& window)
@@ -95,6 +105,29 @@ class GtkWindowProbe final : public MainWindowProbe {
   // What the caption bar's close button does.
   void PressClose() override {
     OnWindowThread([&] { gtk_window_close(GTK_WINDOW(c_.window)); });
+  }
+  // The focus changes as GTK reports them when the window has the X focus
+  // (which a window under Xvfb without a window manager may not have).
+  void FocusSeenIdBox() override {
+    OnWindowThread([&] { SendFocusChange(c_.编辑框_去重复, true); });
+  }
+  void FocusCountBox() override {
+    OnWindowThread([&] {
+      SendFocusChange(c_.编辑框_去重复, false);
+      SendFocusChange(c_.编辑框_采集次数, true);
+    });
+  }
+  void TypeOverSeenIdBox(const Text& text) override {
+    std::string utf8 = GbkToUtf8(text);
+    OnWindowThread([&] {
+      GtkTextBuffer* buffer =
+          gtk_text_view_get_buffer(GTK_TEXT_VIEW(c_.编辑框_去重复));
+      GtkTextIter start, end;
+      gtk_text_buffer_get_bounds(buffer, &start, &end);
+      gtk_text_buffer_delete_interactive(buffer, &start, &end, TRUE);
+      gtk_text_buffer_insert_interactive_at_cursor(
+          buffer, utf8.data(), static_cast<gint>(utf8.size()), TRUE);
+    });
   }
 
  private:

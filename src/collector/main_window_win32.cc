@@ -58,6 +58,15 @@ constexpr int kEditBoxCount = 3;
 
 int EditBoxIndex(EditBox box) { return static_cast<int>(box); }
 
+// A control's whole text.
+Text TextOf(HWND control) {
+  int length = ::GetWindowTextLengthW(control);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+  int got = length > 0 ? ::GetWindowTextW(control, wide.data(), length + 1) : 0;
+  wide.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return GbkFromWide(wide);
+}
+
 class Win32MainWindow : public MainWindow {
  public:
   Win32MainWindow() : thread_id_(::GetCurrentThreadId()) {}
@@ -77,6 +86,7 @@ class Win32MainWindow : public MainWindow {
   void SetCellText(ListBox list, int row, int column,
                    const Text& text) override;
   void MakeRowVisible(ListBox list, int row) override;
+  void ShowSeenIdsFrom(SeenIdView& view) override { view_ = &view; }
   int Run(const MainWindowEvents& events) override;
   void Hide() override;
   void Quit() override;
@@ -91,8 +101,13 @@ class Win32MainWindow : public MainWindow {
                                       DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // The seen-id box's own answers, on top of the edit control's.
-  static LRESULT SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
-                               LPARAM lParam);
+  LRESULT SeenIdBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+  // Window thread: the seen-id box takes the list from its view, and hands
+  // it back.
+  void FillSeenIdBox();
+  void EmptySeenIdBox();
+  // Sets the seen-id box's text without counting it as a change.
+  void ReplaceSeenIdsQuietly(const std::wstring& text);
 
   // Runs |work| on the window's thread and waits for it; false (without
   // running it) once the loop has ended.
@@ -136,6 +151,11 @@ class Win32MainWindow : public MainWindow {
 
   // Window thread only.
   bool program_is_editing_ = false;
+  // The seen-id box's view, whether the box holds its text, and the box's
+  // revision when it was filled.
+  SeenIdView* view_ = nullptr;
+  bool view_filled_ = false;
+  uint64_t filled_revision_ = 0;
   int rows_shown_ = 0;  // the list view's item count
   // Text appended to each edit box from another thread and not yet put
   // into it. The edit control spends time in proportion to its whole text
@@ -307,13 +327,8 @@ bool Win32MainWindow::OnWindowThread(const std::function<void()>& work) {
 
 bool Win32MainWindow::ReadEditText(EditBox box, Text& text) {
   return OnWindowThread([&] {
-    HWND edit = EditHandle(box);
     ApplyPendingAppends();
-    int length = ::GetWindowTextLengthW(edit);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    int got = length > 0 ? ::GetWindowTextW(edit, wide.data(), length + 1) : 0;
-    wide.resize(static_cast<size_t>(got > 0 ? got : 0));
-    text = GbkFromWide(wide);
+    text = TextOf(EditHandle(box));
   });
 }
 
@@ -517,6 +532,8 @@ int Win32MainWindow::Run(const MainWindowEvents& events) {
   // From here on operations return at once. A sender that got past that
   // test before it was set is answered by the drain below; a later one
   // finds the window gone and its send fails at once.
+  // What the user typed into the seen-id box is not lost with the window.
+  EmptySeenIdBox();
   loop_ended_ = true;
   ::DestroyWindow(window_);
   while (::PeekMessageW(&message, nullptr, 0, 0,
@@ -651,13 +668,39 @@ LRESULT CALLBACK Win32MainWindow::DisplayProc(HWND control, UINT message,
     window->ApplyPendingAppends();
   }
   if (control == window->EditHandle(EditBox::编辑框_去重复)) {
-    return SeenIdBoxProc(control, message, wParam, lParam);
+    return window->SeenIdBoxProc(control, message, wParam, lParam);
   }
   return ::DefSubclassProc(control, message, wParam, lParam);
 }
 
+void Win32MainWindow::ReplaceSeenIdsQuietly(const std::wstring& text) {
+  program_is_editing_ = true;
+  ::SetWindowTextW(EditHandle(EditBox::编辑框_去重复), text.c_str());
+  program_is_editing_ = false;
+}
+
+void Win32MainWindow::FillSeenIdBox() {
+  if (!view_ || view_filled_) return;
+  ReplaceSeenIdsQuietly(WideFromGbk(view_->TextForBox()));
+  filled_revision_ = revisions_[static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复))];
+  view_filled_ = true;
+}
+
+void Win32MainWindow::EmptySeenIdBox() {
+  if (!view_ || !view_filled_) return;
+  size_t i = static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复));
+  bool changed = revisions_[i] != filled_revision_;
+  Text edited;
+  if (changed) edited = TextOf(edit_boxes_[i]);
+  view_->BoxLeft(changed ? &edited : nullptr);
+  ReplaceSeenIdsQuietly(std::wstring());
+  view_filled_ = false;
+}
+
 LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
                                        LPARAM lParam) {
+  // The box holds the list before the edit control handles the focus.
+  if (message == WM_SETFOCUS) FillSeenIdBox();
   LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
   switch (message) {
     case WM_GETDLGCODE: {
@@ -674,6 +717,9 @@ LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
       }
       return result;
     }
+    case WM_KILLFOCUS:
+      EmptySeenIdBox();
+      break;
     case WM_SETFOCUS: {
       // However the focus comes here, typing adds to the end of the list:
       // never in front of its first id, never over a selection.

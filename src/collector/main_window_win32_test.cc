@@ -20,6 +20,15 @@ namespace {
 
 HWND Control(HWND window, int id) { return ::GetDlgItem(window, id); }
 
+// Moves the keyboard focus to |control| from a thread other than its
+// window's, as the user's click would.
+void FocusFromHere(HWND control) {
+  DWORD thread = ::GetWindowThreadProcessId(control, nullptr);
+  bool attached = ::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE);
+  ::SetFocus(control);
+  if (attached) ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+}
+
 class Win32Probe : public MainWindowProbe {
  public:
   explicit Win32Probe(HWND window) : window_(window) {}
@@ -56,6 +65,19 @@ class Win32Probe : public MainWindowProbe {
   }
   void PressClose() override {
     ::SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  void FocusSeenIdBox() override {
+    FocusFromHere(Control(window_, win32::kSeenIdBoxId));
+  }
+  void FocusCountBox() override {
+    FocusFromHere(Control(window_, win32::kCountBoxId));
+  }
+  void TypeOverSeenIdBox(const Text& text) override {
+    HWND box = Control(window_, win32::kSeenIdBoxId);
+    std::wstring wide = WideFromGbk(text);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, EM_REPLACESEL, TRUE,
+                   reinterpret_cast<LPARAM>(wide.c_str()));
   }
 
  private:

@@ -42,7 +42,9 @@ RecordHandling::RecordHandling(MainWindow& window, Text directory,
     : window_(window),
       files_(files),
       directory_(std::move(directory)),
-      seen_ids_(window, files, SeenIdFilePath()) {}
+      seen_ids_(window, files, SeenIdFilePath()) {
+  window_.ShowSeenIdsFrom(seen_ids_);
+}
 
 Text RecordHandling::RecordFilePath() const {
   return ConcatText(directory_, kRecordFileName);

@@ -30,9 +30,18 @@ FeedRecord Record(const char* id) {
                     "http://txmov2.a.yximgs.com/x.mp4"};
 }
 
+// The list as the hidden box shows it when the user comes to it (again).
+Text ShownList(FakeMainWindow& window) {
+  window.LeaveSeenIdBox();
+  window.EnterSeenIdBox();
+  Text list = window.CurrentEditText(kSeenIdBox);
+  window.LeaveSeenIdBox();
+  return list;
+}
+
 class RecordHandlingTest : public testing::Test {
  protected:
-  Text SeenIds() const { return window_.CurrentEditText(kSeenIdBox); }
+  Text SeenIds() { return ShownList(window_); }
   Bytes RecordFile() const { return ReadWholeFile(records_.RecordFilePath()); }
   Bytes SeenIdFile() const { return ReadWholeFile(records_.SeenIdFilePath()); }
   void Handle(const char* id) { records_.HandleFeedRecord(Record(id), lock_); }
@@ -133,7 +142,7 @@ TEST_F(RecordHandlingTest, OnlyWholeLinesCountAsSeen) {
     window.TypeEditText(kSeenIdBox, c.list);
     records.HandleFeedRecord(Record(c.id), lock_);
     EXPECT_EQ(window.RowsNow(), c.seen ? 0 : 1);
-    EXPECT_EQ(window.CurrentEditText(kSeenIdBox), Text(c.list_after));
+    EXPECT_EQ(ShownList(window), Text(c.list_after));
   }
 }
 
@@ -189,8 +198,7 @@ TEST_F(RecordHandlingTest, LockIsHeldOnlyWhileStoringInTheCheckedCase) {
     seen.emplace_back(std::string(operation), held);
   });
   Handle("1");
-  // The test for a seen id runs unlocked; the row and the id's append to the
-  // list run under the lock.
+  // The test for a seen id runs unlocked; the row runs under the lock.
   auto test = std::find_if(seen.begin(), seen.end(), [](const auto& entry) {
     return entry.first == "EditTextRevision";
   });
@@ -198,13 +206,10 @@ TEST_F(RecordHandlingTest, LockIsHeldOnlyWhileStoringInTheCheckedCase) {
   EXPECT_FALSE(test->second);
   for (const auto& [operation, held] : seen) {
     SCOPED_TRACE(operation);
-    if (operation == "InsertRow" || operation == "SetCellText" ||
-        operation == "AppendEditText") {
+    if (operation == "InsertRow" || operation == "SetCellText") {
       EXPECT_TRUE(held);
     }
   }
-  EXPECT_TRUE(std::count(seen.begin(), seen.end(),
-                         std::pair<std::string, bool>("AppendEditText", true)));
   seen.clear();
   window_.SetChecked(false);
   Handle("2");
@@ -267,7 +272,7 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     records.RestoreSeenIds();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               c.file == "missing" ? Bytes() : Bytes(c.file));
-    EXPECT_EQ(window.CurrentEditText(kSeenIdBox), Text(c.list));
+    EXPECT_EQ(ShownList(window), Text(c.list));
     // The restored ids count as seen straight away.
     records.HandleFeedRecord(Record("2"), lock_);
     records.HandleFeedRecord(Record("9"), lock_);
@@ -387,7 +392,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               Bytes(std::string_view(c.seenIdFile)));
-    EXPECT_EQ(window.CurrentEditText(kSeenIdBox), Text(c.list));
+    EXPECT_EQ(ShownList(window), Text(c.list));
     EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
     EXPECT_EQ(files.waited(), c.waited);
 

@@ -32,41 +32,91 @@ SeenIdList::SeenIdList(MainWindow& window, FileStore& files, Text fileName)
     : window_(window), files_(files), file_name_(std::move(fileName)) {}
 
 void SeenIdList::Restore() {
-  std::lock_guard<std::mutex> lock(mutex_);
   FileRead file = ReadWaiting(files_, file_name_, 0, kBusyFileWait);
   // Saving a list that lacks what the file held would lose those ids for
   // good: leave such a file alone for the rest of this program start.
   may_replace_file_ = file.status != FileReadStatus::kUnreadable;
   known_ = file.stamp;
+  std::lock_guard<std::mutex> lock(mutex_);
   list_.Rebuild(SeenIdsFromFile(std::move(file.bytes)));
-  window_.SetEditText(kBox, Text(list_.text()));
-  box_revision_ = window_.EditTextRevision(kBox);
+  // A box that held the list before no longer shows it.
+  box_filled_ = false;
+  added_since_fill_.clear();
+}
+
+Text SeenIdList::TextForBox() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  box_filled_ = true;
+  ++fills_;
+  added_since_fill_.clear();
+  taken_revision_ = window_.EditTextRevision(kBox);
+  return Text(list_.text());
+}
+
+void SeenIdList::BoxLeft(const Text* edited) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (edited && box_filled_) TakeBoxText(*edited);
+  box_filled_ = false;
+  added_since_fill_.clear();
+}
+
+void SeenIdList::TakeBoxText(const Text& boxText) {
+  // The box shows the list as it was when the box was filled, changed by
+  // the user; the run's ids since then go on top.
+  std::string text = boxText.str();
+  if (!added_since_fill_.empty() && !text.empty() && text.back() != '\n') {
+    text += "\r\n";
+  }
+  text += added_since_fill_;
+  list_.Rebuild(std::move(text));
 }
 
 void SeenIdList::TakeUserEdits() {
-  // The revision is read before the text: should the user type in between,
-  // the list holds the newer text under the older number and is merely
-  // read once more.
+  // Read outside the lock: the window's thread may be waiting for it.
   uint64_t revision = window_.EditTextRevision(kBox);
-  if (revision == box_revision_) return;
-  Text text;
-  if (!window_.ReadEditText(kBox, text)) return;
-  list_.Rebuild(text.str());
-  box_revision_ = revision;
+  uint64_t fills = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!box_filled_ || revision == taken_revision_) return;
+    fills = fills_;
+  }
+  Text boxText;
+  if (!window_.ReadEditText(kBox, boxText)) return;  // the window is gone
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Left (and perhaps filled again) meanwhile: what was read is stale, and
+  // the box handed its text over itself.
+  if (!box_filled_ || fills_ != fills) return;
+  TakeBoxText(boxText);
+  // Should the user type between the revision and the text, the list
+  // holds the newer text under the older number and merely reads again.
+  taken_revision_ = revision;
 }
 
 bool SeenIdList::Contains(std::string_view id) {
-  std::lock_guard<std::mutex> lock(mutex_);
   TakeUserEdits();
+  std::lock_guard<std::mutex> lock(mutex_);
   return list_.Contains(id);
 }
 
-void SeenIdList::CatchUp() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  CatchUpLocked();
+void SeenIdList::AddLocked(std::string_view id) {
+  list_.Add(id);
+  if (box_filled_) {
+    added_since_fill_.append(id);
+    added_since_fill_ += "\r\n";
+  }
 }
 
-void SeenIdList::CatchUpLocked() {
+void SeenIdList::Merge(std::string_view lines) {
+  while (!lines.empty()) {
+    size_t end = std::min(lines.find('\n'), lines.size());
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && !list_.Contains(line)) AddLocked(line);
+  }
+}
+
+void SeenIdList::CatchUp() {
   FileStamp now = files_.Stat(file_name_);
   if (!now.exists) return;
   bool grown = now.SameFile(known_) && now.size >= known_.size;
@@ -75,34 +125,18 @@ void SeenIdList::CatchUpLocked() {
   // its list, or an editor its own): read it all and keep every id.
   FileRead file = files_.Read(file_name_, grown ? known_.size : 0);
   if (file.status != FileReadStatus::kRead) return;
-  Merge(SeenIdsFromFile(std::move(file.bytes)));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Merge(SeenIdsFromFile(std::move(file.bytes)));
+  }
   known_ = file.stamp;
 }
 
-void SeenIdList::Merge(std::string_view lines) {
-  std::string added;
-  while (!lines.empty()) {
-    size_t end = std::min(lines.find('\n'), lines.size());
-    std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && !list_.Contains(line)) added += list_.Add(line);
-  }
-  if (added.empty()) return;
-  window_.AppendEditText(kBox, Text(std::move(added)));
-  uint64_t after = window_.EditTextRevision(kBox);
-  // Any other change means the user typed meanwhile: read the box again
-  // next time (it holds what was appended).
-  if (after == box_revision_ + 1) box_revision_ = after;
-}
-
 bool SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string_view addition = list_.Add(id);
-  window_.AppendEditText(kBox, Text(addition));
-  uint64_t after = window_.EditTextRevision(kBox);
-  if (after == box_revision_ + 1) box_revision_ = after;
-
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AddLocked(id);
+  }
   FileError error = FileError::kFailed;
   std::unique_ptr<WritableFile> file =
       OpenWaiting(files_, file_name_, /*create=*/true, wait, error);
@@ -121,17 +155,21 @@ bool SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
 }
 
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
-  std::lock_guard<std::mutex> lock(mutex_);
   TakeUserEdits();
-  CatchUpLocked();
+  CatchUp();
   if (!may_replace_file_) return false;
-  if (ReplaceWaiting(files_, file_name_, list_.text(), wait) !=
-      FileError::kNone) {
+  std::string text;
+  {
+    // A copy, so that the window's thread never waits for the disk.
+    std::lock_guard<std::mutex> lock(mutex_);
+    text = list_.text();
+  }
+  if (ReplaceWaiting(files_, file_name_, text, wait) != FileError::kNone) {
     return false;
   }
   FileStamp saved = files_.Stat(file_name_);
   // Should another copy have appended already, the next look reads it.
-  if (saved.size != static_cast<int64_t>(list_.text().size())) saved = {};
+  if (saved.size != static_cast<int64_t>(text.size())) saved = {};
   known_ = saved;
   return true;
 }

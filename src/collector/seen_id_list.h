@@ -1,7 +1,10 @@
 // The seen-id list: the ids of the records stored so far, one per line
 // ("id\r\n"), kept in the program and carried across program starts by the
-// seen-id file. The hidden box 编辑框_去重复 shows it; what the user types
-// into or deletes from the box becomes part of the list.
+// seen-id file. The hidden box 编辑框_去重复 is its view (SeenIdView): it
+// holds the list only while it has the keyboard focus, and what the user
+// types into or deletes from it there becomes the list, at the latest when
+// the box loses the focus and before any lookup or save meanwhile; ids the
+// run adds while the box holds the list are kept on top of the user's text.
 //
 // The list keeps the file's bytes as they were, plus what is added. Ids are
 // appended to the file as they are added, so a program killed at any moment
@@ -13,8 +16,10 @@
 // A seen-id file that exists but cannot be read at start-up is never
 // replaced during that program start (ids are still appended to it).
 //
-// Threads: Restore on the window's thread before any run, the rest on the
-// run's thread; calls are serialised inside.
+// Threads: Restore on the window's thread before any run; the view's calls
+// on the window's thread; the rest on the run's thread. The list never
+// waits for the window's thread while it holds its lock, so the view's
+// calls never wait long.
 
 #ifndef FEED_COLLECTOR_COLLECTOR_SEEN_ID_LIST_H_
 #define FEED_COLLECTOR_COLLECTOR_SEEN_ID_LIST_H_
@@ -31,7 +36,7 @@
 
 namespace feed {
 
-class SeenIdList {
+class SeenIdList : public SeenIdView {
  public:
   // |window| and |files| must outlive the list; |fileName| is the seen-id
   // file.
@@ -39,7 +44,7 @@ class SeenIdList {
   SeenIdList(const SeenIdList&) = delete;
   SeenIdList& operator=(const SeenIdList&) = delete;
 
-  // Makes the file's content the whole list and shows it in the box. A
+  // Makes the file's content the whole list, in one read of the file. A
   // missing or unreadable file gives an empty list. A leading UTF-8 byte
   // order mark is not part of the first id, a zero byte reads as a line
   // break, and a last id without its line break gets one.
@@ -62,13 +67,21 @@ class SeenIdList {
   // first. False when the file was not written.
   bool Save(std::chrono::milliseconds wait);
 
+  // SeenIdView, on the window's thread.
+  Text TextForBox() override;
+  void BoxLeft(const Text* edited) override;
+
  private:
   // Makes the list follow the box when the user changed its text since
   // the list last looked; never once the window is gone.
   void TakeUserEdits();
-  // Adds every id of |lines| that is not in the list yet.
+  // Under mutex_: makes |boxText|, and the ids added since the box was
+  // filled, the whole list.
+  void TakeBoxText(const Text& boxText);
+  // Under mutex_: adds |id| to the list.
+  void AddLocked(std::string_view id);
+  // Under mutex_: adds every id of |lines| that is not in the list yet.
   void Merge(std::string_view lines);
-  void CatchUpLocked();
 
   MainWindow& window_;
   FileStore& files_;
@@ -76,10 +89,16 @@ class SeenIdList {
 
   std::mutex mutex_;
   SeenIdIndex list_;
-  // The box's revision when it last showed exactly the list.
-  uint64_t box_revision_ = 0;
-  // The file as the list last knew it: everything up to |known_.size| is
-  // in the list.
+  // Whether the box holds the list now, how often it was filled, the ids
+  // added since it was ("id\r\n" each), and the box's revision the list
+  // last took its text at (or filled it at).
+  bool box_filled_ = false;
+  uint64_t fills_ = 0;
+  std::string added_since_fill_;
+  uint64_t taken_revision_ = 0;
+
+  // The run's thread (and Restore before any run). The file as the list
+  // last knew it: everything up to |known_.size| is in the list.
   FileStamp known_;
   bool may_replace_file_ = true;
 };

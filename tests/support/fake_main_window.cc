@@ -174,6 +174,10 @@ int FakeMainWindow::Run(const MainWindowEvents& events) {
     work();
     lock.lock();
   }
+  // What the user typed into the seen-id box is not lost with the window.
+  lock.unlock();
+  LeaveSeenIdBoxNow();
+  lock.lock();
   running_ = false;
   ended_ = true;
   queue_.clear();  // callers waiting for these see ended_ and return
@@ -248,11 +252,46 @@ bool FakeMainWindow::LoopRunning() const {
 
 void FakeMainWindow::TypeEditText(EditBox box, const Text& text) {
   Post([this, box, text] {
+    if (box == EditBox::编辑框_去重复 && !view_filled_) EnterSeenIdBoxNow();
     std::lock_guard<std::mutex> lock(state_mutex_);
     edit_texts_[box] = text.str();
     BumpRevision(box);
   });
 }
+
+void FakeMainWindow::EnterSeenIdBox() {
+  Post([this] { EnterSeenIdBoxNow(); });
+}
+
+void FakeMainWindow::LeaveSeenIdBox() {
+  Post([this] { LeaveSeenIdBoxNow(); });
+}
+
+void FakeMainWindow::EnterSeenIdBoxNow() {
+  if (!view_ || view_filled_) return;
+  Text text = view_->TextForBox();
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  edit_texts_[EditBox::编辑框_去重复] = text.str();
+  filled_revision_ = revisions_[EditBox::编辑框_去重复];
+  view_filled_ = true;
+}
+
+void FakeMainWindow::LeaveSeenIdBoxNow() {
+  if (!view_ || !view_filled_) return;
+  Text text;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    text = Text(edit_texts_[EditBox::编辑框_去重复]);
+    changed = revisions_[EditBox::编辑框_去重复] != filled_revision_;
+  }
+  view_->BoxLeft(changed ? &text : nullptr);
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  edit_texts_[EditBox::编辑框_去重复].clear();
+  view_filled_ = false;
+}
+
+void FakeMainWindow::ShowSeenIdsFrom(SeenIdView& view) { view_ = &view; }
 
 void FakeMainWindow::SetChecked(bool checked) {
   Post([this, checked] {

@@ -51,6 +51,7 @@ class FakeMainWindow : public MainWindow {
   void SetCellText(ListBox list, int row, int column,
                    const Text& text) override;
   void MakeRowVisible(ListBox list, int row) override;
+  void ShowSeenIdsFrom(SeenIdView& view) override;
   int Run(const MainWindowEvents& events) override;
   void Hide() override;
   void Quit() override;
@@ -71,7 +72,12 @@ class FakeMainWindow : public MainWindow {
 
   // As the user would. Before Run they act at once; while the loop runs
   // they are queued to it (not waited for); after it they do nothing.
-  void TypeEditText(EditBox box, const Text& text);  // replaces the text
+  // Replaces the text; typing into the seen-id box takes the focus there
+  // first.
+  void TypeEditText(EditBox box, const Text& text);
+  // The keyboard focus comes to the seen-id box, and leaves it.
+  void EnterSeenIdBox();
+  void LeaveSeenIdBox();
   void SetChecked(bool checked);
   void ClickCollect();
   // The close button: calls events.closeRequested, or ends the loop when
@@ -88,6 +94,9 @@ class FakeMainWindow : public MainWindow {
   bool HandOff(const std::function<void()>& work);
   void Post(std::function<void()> work);
   void BumpRevision(EditBox box);
+  // On the loop's thread (or before Run).
+  void EnterSeenIdBoxNow();
+  void LeaveSeenIdBoxNow();
   void Notify(std::string_view operation);
 
   const std::thread::id window_thread_;
@@ -101,6 +110,11 @@ class FakeMainWindow : public MainWindow {
   bool ended_ = false;
   bool quit_ = false;
   MainWindowEvents events_;
+  // The seen-id box's view, whether the box holds its text, and the box's
+  // revision when it was filled. The loop's thread.
+  SeenIdView* view_ = nullptr;
+  bool view_filled_ = false;
+  uint64_t filled_revision_ = 0;
 
   // What the window shows.
   mutable std::mutex state_mutex_;

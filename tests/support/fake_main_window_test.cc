@@ -31,6 +31,18 @@ class FakeProbe : public MainWindowProbe {
     window_.RequestClose();
     Settle();
   }
+  void FocusSeenIdBox() override {
+    window_.EnterSeenIdBox();
+    Settle();
+  }
+  void FocusCountBox() override {
+    window_.LeaveSeenIdBox();
+    Settle();
+  }
+  void TypeOverSeenIdBox(const Text& text) override {
+    window_.TypeEditText(EditBox::编辑框_去重复, text);
+    Settle();
+  }
 
  private:
   // Waits until the loop has taken what was queued before.
