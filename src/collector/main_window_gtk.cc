@@ -1,9 +1,14 @@
 #include "collector/main_window_gtk.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "collector/window_thread_handoff_gtk.h"
 #include "text/code_page.h"
@@ -46,6 +51,12 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // Scrolls the list so that |row| is wholly in view; false when the rows
   // have not been measured yet.
   bool KeepRowInView(int row);
+  // Shows the display state in the widgets: at once on the window's
+  // thread, otherwise soon, on it.
+  void DisplayChanged();
+  void ShowDisplayState();
+  // Removes an update still to come.
+  void DropDisplayUpdate();
   // Makes the program's change of |box|'s text; bumps its revision once.
   void ChangeText(EditBox box, const std::function<void()>& change);
   void AppendUtf8(EditBox box, const std::string& utf8);
@@ -80,8 +91,22 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   std::array<std::atomic<uint64_t>, 3> revisions_{};
   std::array<gpointer, 3> text_owners_{};  // the entry or the text buffer
   std::array<gulong, 3> changed_handlers_{};
-  std::atomic<int> row_count_{0};
   std::atomic<bool> checked_{false};
+  // The rows and label captions as the program set them, brought to the
+  // widgets on the window's thread: at once when set there, otherwise in
+  // one update a little later for everything set meanwhile, so that a row
+  // or a status line costs no wait for the window's thread. The caller sees
+  // its own change at once (RowCount), and whatever reads the widgets
+  // through the window's loop finds them up to date. Under display_mutex_.
+  std::mutex display_mutex_;
+  std::vector<std::array<std::string, kListColumns.size()>> rows_;
+  int first_changed_row_ = -1;  // rows changed since the last update
+  int last_changed_row_ = -1;
+  std::array<std::optional<std::string>, 3> new_captions_;
+  int row_to_show_ = -1;
+  guint display_source_ = 0;  // the update to come, if any
+  // The rows the list store has. Window thread.
+  int rows_shown_ = 0;
   // The row MakeRowVisible showed last, until the frame after it is
   // painted; -1 for none. Window thread.
   int pinned_row_ = -1;
@@ -124,7 +149,17 @@ GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
 
 GtkMainWindowImpl::~GtkMainWindowImpl() {
   handoff_.Close();
+  DropDisplayUpdate();
   gtk_widget_destroy(c_.window);
+}
+
+void GtkMainWindowImpl::DropDisplayUpdate() {
+  std::lock_guard<std::mutex> lock(display_mutex_);
+  if (display_source_ == 0) return;
+  if (GSource* source = g_main_context_find_source_by_id(nullptr, display_source_)) {
+    g_source_destroy(source);
+  }
+  display_source_ = 0;
 }
 
 GtkEntry* GtkMainWindowImpl::Entry(EditBox box) const {
@@ -220,50 +255,132 @@ bool GtkMainWindowImpl::IsChecked(CheckBox) {
 }
 
 void GtkMainWindowImpl::SetLabelCaption(Label label, const Text& caption) {
+  if (handoff_.closed()) return;
   std::string utf8 = GbkToUtf8(caption);
-  GtkWidget* widget = label == Label::透明标签1   ? c_.透明标签1
-                      : label == Label::透明标签2 ? c_.透明标签2
-                                                  : c_.透明标签3;
-  handoff_.Call([&] { SetLabelCaptionUtf8(widget, utf8.c_str()); });
+  {
+    std::lock_guard<std::mutex> lock(display_mutex_);
+    new_captions_[static_cast<size_t>(label)] = std::move(utf8);
+  }
+  DisplayChanged();
 }
 
 int GtkMainWindowImpl::InsertRow(ListBox) {
-  int index = -1;
-  handoff_.Call([&] {
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_valuesv(c_.rows, &iter, -1, nullptr, nullptr,
-                                       0);
-    index = gtk_tree_model_iter_n_children(Rows(), nullptr) - 1;
-    row_count_ = index + 1;
-  });
+  if (handoff_.closed()) return -1;
+  int index = 0;
+  {
+    std::lock_guard<std::mutex> lock(display_mutex_);
+    rows_.emplace_back();
+    index = static_cast<int>(rows_.size()) - 1;
+  }
+  DisplayChanged();
   return index;
 }
 
 int GtkMainWindowImpl::RowCount(ListBox) {
-  return handoff_.closed() ? 0 : row_count_.load();
+  if (handoff_.closed()) return 0;
+  std::lock_guard<std::mutex> lock(display_mutex_);
+  return static_cast<int>(rows_.size());
 }
 
 void GtkMainWindowImpl::SetCellText(ListBox, int row, int column,
                                     const Text& text) {
-  if (row < 0 || column < 0 ||
+  if (handoff_.closed() || row < 0 || column < 0 ||
       column >= static_cast<int>(kListColumns.size())) {
     return;
   }
   std::string utf8 = GbkToUtf8(text);
-  handoff_.Call([&] {
-    GtkTreeIter iter;
-    if (gtk_tree_model_iter_nth_child(Rows(), &iter, nullptr, row)) {
-      gtk_list_store_set(c_.rows, &iter, column, utf8.c_str(), -1);
+  {
+    std::lock_guard<std::mutex> lock(display_mutex_);
+    if (row >= static_cast<int>(rows_.size())) return;
+    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] =
+        std::move(utf8);
+    if (first_changed_row_ < 0 || row < first_changed_row_) {
+      first_changed_row_ = row;
     }
-  });
+    last_changed_row_ = std::max(last_changed_row_, row);
+  }
+  DisplayChanged();
 }
 
 void GtkMainWindowImpl::MakeRowVisible(ListBox, int row) {
-  if (row < 0) return;
-  handoff_.Call([&] {
-    if (row >= gtk_tree_model_iter_n_children(Rows(), nullptr)) return;
-    ScrollRowIntoView(row);
-  });
+  if (handoff_.closed() || row < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(display_mutex_);
+    if (row >= static_cast<int>(rows_.size())) return;
+    row_to_show_ = row;
+  }
+  DisplayChanged();
+}
+
+void GtkMainWindowImpl::DisplayChanged() {
+  if (handoff_.OnOwningThread()) {
+    ShowDisplayState();
+    return;
+  }
+  std::lock_guard<std::mutex> lock(display_mutex_);
+  // One update brings all changes; none once the loop is over (its end
+  // showed them).
+  if (display_source_ != 0 || handoff_.closed()) return;
+  GSource* source = g_idle_source_new();
+  // Before anything else the loop does next, drawing included.
+  g_source_set_priority(source, G_PRIORITY_HIGH_IDLE);
+  g_source_set_callback(
+      source,
+      [](gpointer self) -> gboolean {
+        static_cast<GtkMainWindowImpl*>(self)->ShowDisplayState();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  display_source_ = g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+void GtkMainWindowImpl::ShowDisplayState() {
+  std::vector<std::array<std::string, kListColumns.size()>> added;
+  std::vector<std::pair<int, std::array<std::string, kListColumns.size()>>>
+      changed;
+  std::array<std::optional<std::string>, 3> captions;
+  int show = -1;
+  {
+    std::lock_guard<std::mutex> lock(display_mutex_);
+    display_source_ = 0;
+    int count = static_cast<int>(rows_.size());
+    // Rows the widget has whose cells changed since, then the new rows.
+    int last = std::min(last_changed_row_, rows_shown_ - 1);
+    for (int row = first_changed_row_; row >= 0 && row <= last; ++row) {
+      changed.emplace_back(row, rows_[static_cast<size_t>(row)]);
+    }
+    for (int row = rows_shown_; row < count; ++row) {
+      added.push_back(rows_[static_cast<size_t>(row)]);
+    }
+    first_changed_row_ = last_changed_row_ = -1;
+    captions.swap(new_captions_);
+    show = std::exchange(row_to_show_, -1);
+  }
+  for (auto& [row, cells] : changed) {
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(Rows(), &iter, nullptr, row)) continue;
+    for (size_t column = 0; column < cells.size(); ++column) {
+      gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
+                         cells[column].c_str(), -1);
+    }
+  }
+  for (const auto& cells : added) {
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_valuesv(c_.rows, &iter, -1, nullptr, nullptr,
+                                       0);
+    for (size_t column = 0; column < cells.size(); ++column) {
+      gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
+                         cells[column].c_str(), -1);
+    }
+  }
+  rows_shown_ += static_cast<int>(added.size());
+  const std::array<GtkWidget*, 3> labels = {c_.透明标签1, c_.透明标签2,
+                                            c_.透明标签3};
+  for (size_t i = 0; i < captions.size(); ++i) {
+    if (captions[i]) SetLabelCaptionUtf8(labels[i], captions[i]->c_str());
+  }
+  if (show >= 0) ScrollRowIntoView(show);
 }
 
 void GtkMainWindowImpl::ScrollRowIntoView(int row) {
@@ -338,9 +455,12 @@ int GtkMainWindowImpl::Run(const MainWindowEvents& events) {
     // lost, not even one made before the loop started.
     while (!quit_.load()) g_main_context_iteration(nullptr, TRUE);
   }
-  // What the user typed into the seen-id box is not lost with the window.
+  // What the user typed into the seen-id box is not lost with the window,
+  // and the widgets show the last changes.
   EmptySeenIdBox();
   handoff_.Close();
+  DropDisplayUpdate();
+  ShowDisplayState();
   gtk_widget_hide(c_.window);
   return 0;
 }
