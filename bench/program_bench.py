@@ -20,6 +20,7 @@ alike.
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
@@ -59,23 +60,29 @@ def rss_kib(program):
 
 
 class Bench:
+    programs = 0  # started, by every bench of the run
+
     def __init__(self, environment, start):
         self.environment = environment
         self.start = start  # directory -> Program
-        self.count = 0
 
     def program(self, ids):
-        self.count += 1
-        directory = self.environment.path("run-%d" % self.count)
+        Bench.programs += 1
+        directory = self.environment.path("run-%d" % Bench.programs)
         os.makedirs(directory)
         if ids:
             with open(os.path.join(directory, SEEN_ID_FILE), "wb") as f:
                 f.write(seen_id_file(ids))
         started = time.monotonic()
         program = self.start(directory)
-        harness.wait_until(
-            lambda: (w := program.window()) is not None and
-            len(w.boxes()) >= 2, 120, "the window", interval=0.02)
+
+        def answers():
+            try:
+                window = program.window()
+            except subprocess.TimeoutExpired:  # a window too busy to answer
+                return False
+            return window is not None and len(window.boxes()) >= 2
+        harness.wait_until(answers, 120, "the window", interval=0.02)
         return program, time.monotonic() - started
 
     def start_up(self, ids):
@@ -116,6 +123,7 @@ class Bench:
 
 def measure(name, bench, args):
     print("== %s" % name, flush=True)
+    bench.start_up(0)  # the first start in an environment also starts its services
     empty, empty_rss = bench.start_up(0)
     full, full_rss = bench.start_up(args.ids)
     print("start-up, no seen-id file        %6.2f s  RSS %7.1f MB" %
