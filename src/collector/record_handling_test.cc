@@ -30,18 +30,10 @@ FeedRecord Record(const char* id) {
                     "http://txmov2.a.yximgs.com/x.mp4"};
 }
 
-// The list as the hidden box shows it when the user comes to it (again).
-Text ShownList(FakeMainWindow& window) {
-  window.LeaveSeenIdBox();
-  window.EnterSeenIdBox();
-  Text list = window.CurrentEditText(kSeenIdBox);
-  window.LeaveSeenIdBox();
-  return list;
-}
 
 class RecordHandlingTest : public testing::Test {
  protected:
-  Text SeenIds() { return ShownList(window_); }
+  Text SeenIds() { return window_.SeenIdsShown(); }
   Bytes RecordFile() const { return ReadWholeFile(records_.RecordFilePath()); }
   Bytes SeenIdFile() const { return ReadWholeFile(records_.SeenIdFilePath()); }
   void Handle(const char* id) { records_.HandleFeedRecord(Record(id), lock_); }
@@ -142,7 +134,7 @@ TEST_F(RecordHandlingTest, OnlyWholeLinesCountAsSeen) {
     window.TypeEditText(kSeenIdBox, c.list);
     records.HandleFeedRecord(Record(c.id), lock_);
     EXPECT_EQ(window.RowsNow(), c.seen ? 0 : 1);
-    EXPECT_EQ(ShownList(window), Text(c.list_after));
+    EXPECT_EQ(window.SeenIdsShown(), Text(c.list_after));
   }
 }
 
@@ -272,7 +264,7 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     records.RestoreSeenIds();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               c.file == "missing" ? Bytes() : Bytes(c.file));
-    EXPECT_EQ(ShownList(window), Text(c.list));
+    EXPECT_EQ(window.SeenIdsShown(), Text(c.list));
     // The restored ids count as seen straight away.
     records.HandleFeedRecord(Record("2"), lock_);
     records.HandleFeedRecord(Record("9"), lock_);
@@ -392,7 +384,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               Bytes(std::string_view(c.seenIdFile)));
-    EXPECT_EQ(ShownList(window), Text(c.list));
+    EXPECT_EQ(window.SeenIdsShown(), Text(c.list));
     EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
     EXPECT_EQ(files.waited(), c.waited);
 

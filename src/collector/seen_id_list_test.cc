@@ -16,14 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr EditBox kBox = EditBox::编辑框_去重复;
 
-// The list as the hidden box shows it when the user comes to it (again).
-Text ShownList(FakeMainWindow& window) {
-  window.LeaveSeenIdBox();
-  window.EnterSeenIdBox();
-  Text list = window.CurrentEditText(kBox);
-  window.LeaveSeenIdBox();
-  return list;
-}
 
 TEST(SeenIdListTest, FileBytesBecomeTheList) {
   struct Case {
@@ -59,7 +51,7 @@ TEST(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
   list.Restore();
   ASSERT_TRUE(list.Add("1", 0ms));
   ASSERT_TRUE(list.Add("2", 0ms));
-  EXPECT_EQ(ShownList(window), Text("1\r\n2\r\n"));
+  EXPECT_EQ(window.SeenIdsShown(), Text("1\r\n2\r\n"));
   // The user deletes 1 and types 7: the file still holds 1, appended, yet
   // the list does not take it back.
   window.TypeEditText(kBox, "2\r\n7\r\n");
@@ -84,7 +76,7 @@ TEST(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   EXPECT_FALSE(list.Contains("5"));
   list.CatchUp();
   EXPECT_TRUE(list.Contains("5"));
-  EXPECT_EQ(ShownList(window), Text("5\r\n"));
+  EXPECT_EQ(window.SeenIdsShown(), Text("5\r\n"));
   // The other copy's user typed an id and it saved: the file was replaced.
   otherWindow.TypeEditText(kBox, "5\r\n6\r\n");
   ASSERT_TRUE(other.Save(0ms));

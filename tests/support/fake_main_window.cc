@@ -291,6 +291,14 @@ void FakeMainWindow::LeaveSeenIdBoxNow() {
   view_filled_ = false;
 }
 
+Text FakeMainWindow::SeenIdsShown() {
+  LeaveSeenIdBoxNow();
+  EnterSeenIdBoxNow();
+  Text shown = CurrentEditText(EditBox::编辑框_去重复);
+  LeaveSeenIdBoxNow();
+  return shown;
+}
+
 void FakeMainWindow::ShowSeenIdsFrom(SeenIdView& view) { view_ = &view; }
 
 void FakeMainWindow::SetChecked(bool checked) {

@@ -78,6 +78,9 @@ class FakeMainWindow : public MainWindow {
   // The keyboard focus comes to the seen-id box, and leaves it.
   void EnterSeenIdBox();
   void LeaveSeenIdBox();
+  // The seen-id list as the box shows it when the user comes to it (again):
+  // the focus leaves the box, comes back, and leaves. Before Run only.
+  Text SeenIdsShown();
   void SetChecked(bool checked);
   void ClickCollect();
   // The close button: calls events.closeRequested, or ends the loop when
