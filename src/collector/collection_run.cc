@@ -59,6 +59,8 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
       records.HandleFeedRecord(ExtractFeedRecord(pieces[piece]), recordLock);
       records.ShowProgress();
     }
+    // Nobody else gets the files during the pause otherwise.
+    records.ReleaseFiles();
     if (stop.Requested()) break;
     access.pause(TextToInt(window.EditText(EditBox::编辑框_采集延时)), stop);
   }

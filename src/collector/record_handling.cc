@@ -74,15 +74,9 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
 
   std::lock_guard<std::mutex> lock(recordLock);
   // Held, the record file keeps other copies of the program from storing
-  // meanwhile; what they stored before is in the seen-id file by now.
-  FileError error = FileError::kFailed;
-  std::unique_ptr<WritableFile> recordFile =
-      OpenWaiting(files_, RecordFilePath(), /*create=*/true,
-                  WaitFor(record_file_gave_up_), error);
-  if (recordFile) {
-    seen_ids_.CatchUp();
-    if (seen_ids_.Contains(id)) return;
-  }
+  // meanwhile; what they stored before is in the list by now.
+  WritableFile* recordFile = HeldRecordFile();
+  if (recordFile && seen_ids_.Contains(id)) return;
   AddListRow(record);
   bool stored = recordFile &&
                 AppendWhole(*recordFile, RecordLine(record).view()) ==
@@ -90,6 +84,7 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   record_file_gave_up_ = !stored;
   if (!stored) {
     ++unstored_records_;
+    ReleaseFiles();
     return;
   }
   bool idStored = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
@@ -97,6 +92,29 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   // The list holds the id all the same and the end of the run saves it.
   if (!idStored) seen_ids_unstored_ = true;
 }
+WritableFile* RecordHandling::HeldRecordFile() {
+  auto now = std::chrono::steady_clock::now();
+  if (record_file_ && now - record_file_held_since_ < kHoldFilesAtMost) {
+    return record_file_.get();
+  }
+  if (record_file_) {
+    ReleaseFiles();
+    files_.Pause(kLetFilesGo);
+  }
+  FileError error = FileError::kFailed;
+  record_file_ = OpenWaiting(files_, RecordFilePath(), /*create=*/true,
+                             WaitFor(record_file_gave_up_), error);
+  if (!record_file_) return nullptr;
+  record_file_held_since_ = std::chrono::steady_clock::now();
+  seen_ids_.CatchUp();
+  return record_file_.get();
+}
+
+void RecordHandling::ReleaseFiles() {
+  record_file_.reset();
+  seen_ids_.ReleaseFile();
+}
+
 void RecordHandling::AddListRow(const FeedRecord& record) {
   window_.InsertRow(kList);
   int row = window_.RowCount(kList) - 1;
@@ -134,6 +152,7 @@ bool RecordHandling::SaveSeenIds() {
   // Held, the record file keeps another copy from storing while the list
   // replaces the seen-id file; without it (missing, read-only) the list is
   // saved all the same.
+  ReleaseFiles();
   FileError error = FileError::kFailed;
   std::unique_ptr<WritableFile> recordFile = OpenWaiting(
       files_, RecordFilePath(), /*create=*/false, kBusyFileWait, error);

@@ -16,8 +16,11 @@
 // - Ids reach the seen-id file as they are stored, so a kill at any moment
 //   stores at most the record in flight a second time.
 // - Another copy of the program may collect into the same directory: the
-//   record file, held while a record is checked and stored, serialises the
+//   record file, held while records are checked and stored, serialises the
 //   copies, and each takes in the ids the other stored before deciding.
+//   Between records the files stay held, for kHoldFilesAtMost at most and
+//   never across a pause between fetches, so that a record costs two
+//   writes rather than opening both files again.
 // - A file held by another program is waited for (kBusyFileWait); once such
 //   a wait has run out, later records of the run try without waiting until
 //   the file can be written again.
@@ -32,6 +35,7 @@
 #define FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "collector/feed_record.h"
@@ -56,6 +60,11 @@ Text RecordLine(const FeedRecord& record);
 // list could not be stored.
 Text StatusLine(int rowCount, int unstoredRecords = 0,
                 bool seenIdsUnstored = false);
+
+// How long the files stay held from record to record, and how long they
+// are let go then: longer than another copy's retries are apart.
+inline constexpr std::chrono::milliseconds kHoldFilesAtMost{200};
+inline constexpr std::chrono::milliseconds kLetFilesGo{2 * kBusyFileRetry};
 
 class RecordHandling {
  public:
@@ -95,7 +104,18 @@ class RecordHandling {
   // says; false when it was not written, which the status line then says.
   bool SaveSeenIds();
 
+  // Lets go of the two files. The run calls it whenever it stops handling
+  // records for a while (after each reply): between records the files stay
+  // held, for kHoldFilesAtMost at most.
+  void ReleaseFiles();
+
  private:
+  // The record file, held: kept from one record to the next, and let go
+  // for a moment once held for kHoldFilesAtMost, so that another copy of
+  // the program (or another program) waiting for it gets its turn. Taking
+  // it takes in the ids other copies stored meanwhile. Null when it cannot
+  // be had.
+  WritableFile* HeldRecordFile();
   // Sets the status line; |rows| is the list's row count.
   void SetStatus(int rows);
   // How long the next try of a file waits while it is busy.
@@ -107,6 +127,8 @@ class RecordHandling {
   FileStore& files_;
   const Text directory_;
   SeenIdList seen_ids_;
+  std::unique_ptr<WritableFile> record_file_;
+  std::chrono::steady_clock::time_point record_file_held_since_;
 
   // The run's thread.
   int unstored_records_ = 0;

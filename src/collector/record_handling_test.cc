@@ -34,8 +34,15 @@ FeedRecord Record(const char* id) {
 class RecordHandlingTest : public testing::Test {
  protected:
   Text SeenIds() { return window_.SeenIdsShown(); }
-  Bytes RecordFile() const { return ReadWholeFile(records_.RecordFilePath()); }
-  Bytes SeenIdFile() const { return ReadWholeFile(records_.SeenIdFilePath()); }
+  // The files as a run leaves them after a reply.
+  Bytes RecordFile() {
+    records_.ReleaseFiles();
+    return ReadWholeFile(records_.RecordFilePath());
+  }
+  Bytes SeenIdFile() {
+    records_.ReleaseFiles();
+    return ReadWholeFile(records_.SeenIdFilePath());
+  }
   void Handle(const char* id) { records_.HandleFeedRecord(Record(id), lock_); }
   std::vector<Text> PhotoIdsInRows() const {
     std::vector<Text> ids;
@@ -229,6 +236,7 @@ TEST_F(RecordHandlingTest, RecordFileIsOnlyAppendedTo) {
     RecordHandling records(window, dir.path());
     ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Bytes(c.before)));
     records.HandleFeedRecord(Record("1"), lock_);
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()),
               ConcatBytes(Bytes(c.after_prefix),
                           TextToBytes(RecordLine(Record("1")))));
@@ -262,6 +270,7 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes(c.file)));
     }
     records.RestoreSeenIds();
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               c.file == "missing" ? Bytes() : Bytes(c.file));
     EXPECT_EQ(window.SeenIdsShown(), Text(c.list));
@@ -381,7 +390,9 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
         lines += RecordLine(Record(std::string(id).c_str())).str();
       }
     }
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()),
               Bytes(std::string_view(c.seenIdFile)));
     EXPECT_EQ(window.SeenIdsShown(), Text(c.list));
@@ -409,7 +420,9 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
         ids += std::string(id) + "\r\n";
       }
     }
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
+    records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()), Bytes(ids));
   }
 }
@@ -443,16 +456,21 @@ TEST_F(RecordHandlingTest, TwoCopiesInOneDirectoryStoreEachIdOnce) {
   RecordHandling other(otherWindow, dir_.path(), files_);
   records_.RestoreSeenIds();
   other.RestoreSeenIds();
+  // Each copy lets go of the files after its reply, as a run does.
   Handle("1");
+  records_.ReleaseFiles();
   other.HandleFeedRecord(Record("1"), lock_);  // stored by the first copy
   other.HandleFeedRecord(Record("2"), lock_);
+  other.ReleaseFiles();
   Handle("2");
+  records_.ReleaseFiles();
   EXPECT_EQ(RecordFile(), ConcatBytes(TextToBytes(RecordLine(Record("1"))),
                                       TextToBytes(RecordLine(Record("2")))));
   // Each save keeps what the other stored, also after the other's save.
   other.HandleFeedRecord(Record("3"), lock_);
   EXPECT_TRUE(other.SaveSeenIds());
   Handle("4");
+  records_.ReleaseFiles();
   EXPECT_TRUE(records_.SaveSeenIds());
   EXPECT_EQ(SeenIdFile(), Bytes("1\r\n2\r\n3\r\n4\r\n"sv));
   EXPECT_EQ(otherWindow.RowsNow(), 2);

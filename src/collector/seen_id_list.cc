@@ -137,24 +137,29 @@ bool SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
     std::lock_guard<std::mutex> lock(mutex_);
     AddLocked(id);
   }
-  FileError error = FileError::kFailed;
-  std::unique_ptr<WritableFile> file =
-      OpenWaiting(files_, file_name_, /*create=*/true, wait, error);
-  if (!file) return false;
-  FileStamp before = file->Stamp();
+  if (!file_) {
+    FileError error = FileError::kFailed;
+    file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error);
+    if (!file_) return false;
+  }
+  FileStamp before = file_->Stamp();
   std::string line(id);
   line += "\r\n";
-  if (AppendWhole(*file, line) != FileError::kNone) return false;
+  if (AppendWhole(*file_, line) != FileError::kNone) {
+    file_.reset();
+    return false;
+  }
   // Only when nothing unseen lay before it does the file stay known up to
   // its end; otherwise the next look reads the rest, this id included.
   bool nothingUnseen = before.SameFile(known_)
                            ? before.size == known_.size
                            : !known_.exists && before.size == 0;
-  if (nothingUnseen) known_ = file->Stamp();
+  if (nothingUnseen) known_ = file_->Stamp();
   return true;
 }
 
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
+  ReleaseFile();  // a file held open cannot be replaced on Windows
   TakeUserEdits();
   CatchUp();
   if (!may_replace_file_) return false;

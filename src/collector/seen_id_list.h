@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -57,10 +58,14 @@ class SeenIdList : public SeenIdView {
   // since the list last looked at it.
   void CatchUp();
 
-  // Adds |id| to the list and the box, and appends it to the file, waiting
-  // for a busy file up to |wait|. False when the file did not get it whole
-  // (it is left as it was); the id is in the list all the same.
+  // Adds |id| to the list and appends it to the file, waiting for a busy
+  // file up to |wait|. False when the file did not get it whole (it is
+  // left as it was); the id is in the list all the same. The file stays
+  // held for the next Add, until ReleaseFile.
   bool Add(std::string_view id, std::chrono::milliseconds wait);
+
+  // Lets go of the file Add holds.
+  void ReleaseFile() { file_.reset(); }
 
   // Replaces the file's content with the list (the user's edits included),
   // waiting for a busy file up to |wait|. Takes in another copy's appends
@@ -101,6 +106,7 @@ class SeenIdList : public SeenIdView {
   // last knew it: everything up to |known_.size| is in the list.
   FileStamp known_;
   bool may_replace_file_ = true;
+  std::unique_ptr<WritableFile> file_;  // held by Add
 };
 
 // The list's bytes as read from a seen-id file: without a leading UTF-8

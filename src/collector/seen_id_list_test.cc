@@ -73,6 +73,7 @@ TEST(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   list.Restore();
   other.Restore();
   ASSERT_TRUE(other.Add("5", 0ms));
+  other.ReleaseFile();
   EXPECT_FALSE(list.Contains("5"));
   list.CatchUp();
   EXPECT_TRUE(list.Contains("5"));
