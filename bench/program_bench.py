@@ -96,9 +96,12 @@ class Bench:
         """A whole run, from the click to the seen-id list saved at its
         end. The window is not read meanwhile: reading a list of many rows
         over the accessibility bus takes longer than the run."""
+        # The pages are made before the run, so that serving them costs
+        # next to nothing.
         simulator = harness.Simulator(self.environment, "--seed", "5",
                                       "--items", str(items),
-                                      "--repeat-rate", "0")
+                                      "--repeat-rate", "0", "--pregenerate",
+                                      str(fetches), "--quiet")
         program, _ = self.program(0)
         try:
             program.set_settings(fetches, 0)
