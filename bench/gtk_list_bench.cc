@@ -1,10 +1,12 @@
 // Rows appended to the GTK window's list the way a collection run appends
-// them: from another thread, one synchronous hand-off per operation (insert
-// the row, fill its seven cells, count the rows, show the status line,
-// scroll to the row). Reports rows per second and the longest time the
-// window's main loop went without running a 1 ms probe timer, against a
-// baseline that makes the same changes on the window's own thread, with no
-// hand-off at all. Needs a display (run under Xvfb).
+// them: from another thread, operation by operation (insert the row, fill
+// its seven cells, count the rows, show the status line, scroll to the
+// row). Reports rows per second and the longest time the window's main loop
+// went without running a 1 ms probe timer, against a baseline that makes the
+// same changes on the window's own thread. Also a whole collection run on
+// the window: three 20,000-item replies (made before the run, so that
+// nothing but the program is timed), every item new, shown and stored in
+// the files. Needs a display (run under Xvfb).
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -23,7 +25,10 @@
 #include <vector>
 
 #include "bench/gtk_window_thread.h"
+#include "collector/collection_run.h"
 #include "collector/main_window_gtk.h"
+#include "collector/record_handling.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/feed_reply_fixture.h"
 #include "text/code_page.h"
 
@@ -117,6 +122,49 @@ void BM_AppendRowOnWindowThread(benchmark::State& state) {
   state.counters["longest_stall_ms"] = window_thread->LongestStallMs();
   window_thread->CloseWindow();
 }
+
+void BM_WholeRun(benchmark::State& state) {
+  constexpr int kFetches = 3;
+  const int items = static_cast<int>(state.range(0));
+  std::vector<std::string> replies;
+  for (int fetch = 0; fetch < kFetches; ++fetch) {
+    replies.push_back(MakeFeedReplyUtf8(
+        MakeFixtureItems(items, static_cast<uint32_t>(fetch + 1))));
+  }
+  for (auto _ : state) {
+    GtkMainWindow* window = window_thread->OpenWindow();
+    if (window == nullptr) {
+      state.SkipWithError("no display");
+      return;
+    }
+    ScratchDirectory dir;
+    std::unique_ptr<RecordHandling> records;
+    window_thread->RunOnWindowThread([&] {
+      records = std::make_unique<RecordHandling>(*window, dir.path());
+      records->RestoreSeenIds();
+    });
+    window->SetEditText(EditBox::编辑框_采集次数, NumberToText(kFetches));
+    size_t next = 0;
+    FeedAccess access;
+    access.fetch = [&](const Text&, const Text&, Text&, Text&,
+                       const StopSignal&) { return Text(replies[next++]); };
+    access.pause = [](int32_t, const StopSignal&) {};
+    std::mutex lock;
+    StopSignal stop;
+    window_thread->ResetStall();
+    auto start = Clock::now();
+    CollectionRun(*window, *records, access, lock, stop);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    int rows = window->RowCount(ListBox::超级列表框1);
+    state.SetIterationTime(seconds);
+    state.counters["rows_per_second"] = rows / seconds;
+    state.counters["longest_stall_ms"] = window_thread->LongestStallMs();
+    window_thread->CloseWindow();
+    records.reset();
+  }
+}
+BENCHMARK(BM_WholeRun)->Arg(20000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AppendRowOnWindowThread)->Arg(0)->Arg(100000)->Iterations(200)
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -54,7 +54,11 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // Shows the display state in the widgets: at once on the window's
   // thread, otherwise soon, on it.
   void DisplayChanged();
-  void ShowDisplayState();
+  void ScheduleDisplayUpdateLocked();
+  // Brings a batch of the display state to the widgets; true when more is
+  // left for the next update (already scheduled).
+  bool ShowDisplayState();
+  void InsertRowNow(const std::array<std::string, kListColumns.size()>& cells);
   // Removes an update still to come.
   void DropDisplayUpdate();
   // Makes the program's change of |box|'s text; bumps its revision once.
@@ -314,10 +318,15 @@ void GtkMainWindowImpl::MakeRowVisible(ListBox, int row) {
 
 void GtkMainWindowImpl::DisplayChanged() {
   if (handoff_.OnOwningThread()) {
-    ShowDisplayState();
+    while (ShowDisplayState()) {
+    }
     return;
   }
   std::lock_guard<std::mutex> lock(display_mutex_);
+  ScheduleDisplayUpdateLocked();
+}
+
+void GtkMainWindowImpl::ScheduleDisplayUpdateLocked() {
   // One update brings all changes; none once the loop is over (its end
   // showed them).
   if (display_source_ != 0 || handoff_.closed()) return;
@@ -335,27 +344,56 @@ void GtkMainWindowImpl::DisplayChanged() {
   g_source_unref(source);
 }
 
-void GtkMainWindowImpl::ShowDisplayState() {
+void GtkMainWindowImpl::InsertRowNow(
+    const std::array<std::string, kListColumns.size()>& cells) {
+  std::array<gint, kListColumns.size()> columns;
+  std::array<GValue, kListColumns.size()> values{};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    columns[i] = static_cast<gint>(i);
+    g_value_init(&values[i], G_TYPE_STRING);
+    g_value_set_static_string(&values[i], cells[i].c_str());
+  }
+  GtkTreeIter iter;
+  // All cells at once: the list hears of the row once.
+  gtk_list_store_insert_with_valuesv(c_.rows, &iter, -1, columns.data(),
+                                     values.data(),
+                                     static_cast<gint>(cells.size()));
+  for (GValue& value : values) g_value_unset(&value);
+}
+
+bool GtkMainWindowImpl::ShowDisplayState() {
+  // Rows go into the list a batch at a time, so that the window's loop is
+  // never held up long by a run far ahead of it.
+  constexpr int kRowsPerUpdate = 500;
   std::vector<std::array<std::string, kListColumns.size()>> added;
   std::vector<std::pair<int, std::array<std::string, kListColumns.size()>>>
       changed;
   std::array<std::optional<std::string>, 3> captions;
   int show = -1;
+  bool more = false;
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
     display_source_ = 0;
     int count = static_cast<int>(rows_.size());
-    // Rows the widget has whose cells changed since, then the new rows.
+    // Rows the widget has whose cells changed since, then new rows.
     int last = std::min(last_changed_row_, rows_shown_ - 1);
     for (int row = first_changed_row_; row >= 0 && row <= last; ++row) {
       changed.emplace_back(row, rows_[static_cast<size_t>(row)]);
     }
-    for (int row = rows_shown_; row < count; ++row) {
+    int end = std::min(count, rows_shown_ + kRowsPerUpdate);
+    for (int row = rows_shown_; row < end; ++row) {
       added.push_back(rows_[static_cast<size_t>(row)]);
     }
+    // Rows of a later batch go in with their cells as they are then.
     first_changed_row_ = last_changed_row_ = -1;
     captions.swap(new_captions_);
     show = std::exchange(row_to_show_, -1);
+    if (show >= end) {
+      row_to_show_ = show;  // once it is in the list
+      show = end - 1;
+    }
+    more = end < count;
+    if (more) ScheduleDisplayUpdateLocked();
   }
   for (auto& [row, cells] : changed) {
     GtkTreeIter iter;
@@ -365,15 +403,7 @@ void GtkMainWindowImpl::ShowDisplayState() {
                          cells[column].c_str(), -1);
     }
   }
-  for (const auto& cells : added) {
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_valuesv(c_.rows, &iter, -1, nullptr, nullptr,
-                                       0);
-    for (size_t column = 0; column < cells.size(); ++column) {
-      gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
-                         cells[column].c_str(), -1);
-    }
-  }
+  for (const auto& cells : added) InsertRowNow(cells);
   rows_shown_ += static_cast<int>(added.size());
   const std::array<GtkWidget*, 3> labels = {c_.透明标签1, c_.透明标签2,
                                             c_.透明标签3};
@@ -381,6 +411,7 @@ void GtkMainWindowImpl::ShowDisplayState() {
     if (captions[i]) SetLabelCaptionUtf8(labels[i], captions[i]->c_str());
   }
   if (show >= 0) ScrollRowIntoView(show);
+  return more;
 }
 
 void GtkMainWindowImpl::ScrollRowIntoView(int row) {
@@ -460,7 +491,9 @@ int GtkMainWindowImpl::Run(const MainWindowEvents& events) {
   EmptySeenIdBox();
   handoff_.Close();
   DropDisplayUpdate();
-  ShowDisplayState();
+  while (ShowDisplayState()) {
+  }
+  DropDisplayUpdate();
   gtk_widget_hide(c_.window);
   return 0;
 }

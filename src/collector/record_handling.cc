@@ -92,6 +92,7 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   // The list holds the id all the same and the end of the run saves it.
   if (!idStored) seen_ids_unstored_ = true;
 }
+
 WritableFile* RecordHandling::HeldRecordFile() {
   auto now = std::chrono::steady_clock::now();
   if (record_file_ && now - record_file_held_since_ < kHoldFilesAtMost) {
