@@ -4,13 +4,16 @@
 // same work on the in-memory window with its loop running. Also the longest
 // a single row took: the window's thread must never hold the run up long.
 //
-// Google Benchmark is not built for the Windows target, so this program
-// times its own loops; run it under Wine with a display:
+// Also a whole collection run on the window ("run [items]"). Google
+// Benchmark is not built for the Windows target, so this program times its
+// own loops; run it under Wine with a display:
 //   xvfb-run cmake/wine-run build/windows/bench/window_rows_bench.exe
+//   xvfb-run cmake/wine-run build/windows/bench/window_rows_bench.exe run 20000
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,9 +22,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "collector/collection_run.h"
 #include "collector/main_window.h"
+#include "collector/main_window_win32.h"
 #include "collector/record_handling.h"
+#include "tests/support/feed_reply_fixture.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
 #include "text/files.h"
@@ -151,12 +158,89 @@ bool RestoreThenStore(int ids) {
   return true;
 }
 
+// A whole collection run on the real window: three replies of |items| new
+// items each (made before the run, so that nothing but the program is
+// timed), every item shown and stored in the files. Meanwhile a third
+// thread asks the window's thread for nothing every 5 ms: the longest it
+// took to answer is the longest the window's loop was held up.
+bool WholeRun(int items) {
+  constexpr int kFetches = 3;
+  std::vector<std::string> replies;
+  for (int fetch = 0; fetch < kFetches; ++fetch) {
+    replies.push_back(MakeFeedReplyUtf8(
+        MakeFixtureItems(items, static_cast<uint32_t>(fetch + 1))));
+  }
+  ScratchDirectory dir;
+  std::mutex mutex;
+  std::condition_variable ready;
+  MainWindow* window = nullptr;
+  std::unique_ptr<RecordHandling> records;
+  bool started = false;
+  std::thread loop([&] {
+    std::unique_ptr<MainWindow> owned = CreateMainWindow();
+    if (owned) records = std::make_unique<RecordHandling>(*owned, dir.path());
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      window = owned.get();
+      started = true;
+    }
+    ready.notify_all();
+    if (owned) owned->Run({});
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [&] { return started; });
+  }
+  if (!window) {
+    loop.join();
+    return false;
+  }
+  window->SetEditText(EditBox::编辑框_采集次数, NumberToText(kFetches));
+  size_t next = 0;
+  FeedAccess access;
+  access.fetch = [&](const Text&, const Text&, Text&, Text&,
+                     const StopSignal&) { return Text(replies[next++]); };
+  access.pause = [](int32_t, const StopSignal&) {};
+  std::atomic<bool> running{true};
+  double worstAnswerMs = 0;
+  HWND handle = win32::WindowHandle(*window);
+  std::thread asker([&] {
+    while (running) {
+      auto asked = Clock::now();
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(handle, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &answer);
+      worstAnswerMs = std::max(
+          worstAnswerMs,
+          std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::mutex recordLock;
+  StopSignal stop;
+  auto start = Clock::now();
+  CollectionRun(*window, *records, access, recordLock, stop);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  int rows = window->RowCount(ListBox::超级列表框1);
+  running = false;
+  asker.join();
+  window->Quit();
+  loop.join();
+  std::printf("whole run of %d x %d items on the Win32 window: %d rows in "
+              "%.2f s = %.0f rows/s; longest the window took to answer: "
+              "%.1f ms\n",
+              kFetches, items, rows, seconds, rows / seconds, worstAnswerMs);
+  return true;
+}
+
 }  // namespace
 }  // namespace feed
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "restore") {
     return feed::RestoreThenStore(std::atoi(argv[2])) ? 0 : 1;
+  }
+  if (argc > 1 && std::string(argv[1]) == "run") {
+    return feed::WholeRun(argc > 2 ? std::atoi(argv[2]) : 20000) ? 0 : 1;
   }
   int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
   // The baseline hands every operation over to its loop: fewer rows do.
