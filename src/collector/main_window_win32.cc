@@ -465,13 +465,24 @@ void Win32MainWindow::ApplyDisplayChanges() {
     show = std::exchange(row_to_show_, -1);
     captions.swap(new_captions_);
   }
+  int shown_before = rows_shown_;
   if (count != rows_shown_) {
     ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                    LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     rows_shown_ = count;
   }
   if (first >= 0) {
-    ::SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(first), last);
+    // Only rows the list had and shows need drawing again: it asks for the
+    // others' texts when they come into view. (Redrawing every changed row
+    // of a run far ahead costs the window's thread in proportion to them.)
+    int top = static_cast<int>(::SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    int page =
+        static_cast<int>(::SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    int from = std::max(first, top);
+    int to = std::min({last, shown_before - 1, top + page});
+    if (from <= to) {
+      ::SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(from), to);
+    }
   }
   if (show >= 0) {
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(show), FALSE);
