@@ -178,6 +178,7 @@ class Win32MainWindow : public MainWindow {
   std::array<std::optional<Text>, 3> new_captions_;
   int row_to_show_ = -1;
   std::atomic<bool> display_changed_{false};
+  std::atomic<int> row_count_{0};  // rows_.size(), changed under the lock
 };
 
 Win32MainWindow::~Win32MainWindow() {
@@ -405,15 +406,16 @@ int Win32MainWindow::InsertRow(ListBox) {
     std::lock_guard<std::mutex> lock(display_mutex_);
     rows_.emplace_back();
     index = static_cast<int>(rows_.size()) - 1;
+    row_count_ = index + 1;
   }
   DisplayChanged();
   return index;
 }
 
 int Win32MainWindow::RowCount(ListBox) {
-  if (loop_ended_) return 0;
-  std::lock_guard<std::mutex> lock(display_mutex_);
-  return static_cast<int>(rows_.size());
+  // Read often by a run (every cell of a row): no lock, which the window's
+  // thread needs for painting.
+  return loop_ended_ ? 0 : row_count_.load();
 }
 
 void Win32MainWindow::SetCellText(ListBox, int row, int column,
