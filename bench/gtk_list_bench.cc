@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/gtk_window_thread.h"
+#include "bench/prepared_feed.h"
 #include "collector/collection_run.h"
 #include "collector/main_window_gtk.h"
 #include "collector/record_handling.h"
@@ -124,13 +125,7 @@ void BM_AppendRowOnWindowThread(benchmark::State& state) {
 }
 
 void BM_WholeRun(benchmark::State& state) {
-  constexpr int kFetches = 3;
-  const int items = static_cast<int>(state.range(0));
-  std::vector<std::string> replies;
-  for (int fetch = 0; fetch < kFetches; ++fetch) {
-    replies.push_back(MakeFeedReplyUtf8(
-        MakeFixtureItems(items, static_cast<uint32_t>(fetch + 1))));
-  }
+  PreparedFeed feed(3, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     GtkMainWindow* window = window_thread->OpenWindow();
     if (window == nullptr) {
@@ -143,17 +138,12 @@ void BM_WholeRun(benchmark::State& state) {
       records = std::make_unique<RecordHandling>(*window, dir.path());
       records->RestoreSeenIds();
     });
-    window->SetEditText(EditBox::编辑框_采集次数, NumberToText(kFetches));
-    size_t next = 0;
-    FeedAccess access;
-    access.fetch = [&](const Text&, const Text&, Text&, Text&,
-                       const StopSignal&) { return Text(replies[next++]); };
-    access.pause = [](int32_t, const StopSignal&) {};
+    window->SetEditText(EditBox::编辑框_采集次数, NumberToText(feed.pages()));
     std::mutex lock;
     StopSignal stop;
     window_thread->ResetStall();
     auto start = Clock::now();
-    CollectionRun(*window, *records, access, lock, stop);
+    CollectionRun(*window, *records, feed.Access(), lock, stop);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int rows = window->RowCount(ListBox::超级列表框1);
     state.SetIterationTime(seconds);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/prepared_feed.h"
 #include "collector/collection_run.h"
 #include "collector/main_window.h"
 #include "collector/main_window_win32.h"
@@ -164,12 +165,7 @@ bool RestoreThenStore(int ids) {
 // thread asks the window's thread for nothing every 5 ms: the longest it
 // took to answer is the longest the window's loop was held up.
 bool WholeRun(int items) {
-  constexpr int kFetches = 3;
-  std::vector<std::string> replies;
-  for (int fetch = 0; fetch < kFetches; ++fetch) {
-    replies.push_back(MakeFeedReplyUtf8(
-        MakeFixtureItems(items, static_cast<uint32_t>(fetch + 1))));
-  }
+  PreparedFeed feed(3, items);
   ScratchDirectory dir;
   std::mutex mutex;
   std::condition_variable ready;
@@ -195,12 +191,7 @@ bool WholeRun(int items) {
     loop.join();
     return false;
   }
-  window->SetEditText(EditBox::编辑框_采集次数, NumberToText(kFetches));
-  size_t next = 0;
-  FeedAccess access;
-  access.fetch = [&](const Text&, const Text&, Text&, Text&,
-                     const StopSignal&) { return Text(replies[next++]); };
-  access.pause = [](int32_t, const StopSignal&) {};
+  window->SetEditText(EditBox::编辑框_采集次数, NumberToText(feed.pages()));
   std::atomic<bool> running{true};
   double worstAnswerMs = 0;
   HWND handle = win32::WindowHandle(*window);
@@ -218,7 +209,7 @@ bool WholeRun(int items) {
   std::mutex recordLock;
   StopSignal stop;
   auto start = Clock::now();
-  CollectionRun(*window, *records, access, recordLock, stop);
+  CollectionRun(*window, *records, feed.Access(), recordLock, stop);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   int rows = window->RowCount(ListBox::超级列表框1);
   running = false;
@@ -228,7 +219,8 @@ bool WholeRun(int items) {
   std::printf("whole run of %d x %d items on the Win32 window: %d rows in "
               "%.2f s = %.0f rows/s; longest the window took to answer: "
               "%.1f ms\n",
-              kFetches, items, rows, seconds, rows / seconds, worstAnswerMs);
+              feed.pages(), items, rows, seconds, rows / seconds,
+              worstAnswerMs);
   return true;
 }
 
