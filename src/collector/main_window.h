@@ -1,12 +1,16 @@
 // The main window as the collector sees it: its controls, the operations on
 // them, and the events the program handles.
 //
-// Every control operation is a synchronous hand-off to the window's thread:
-// it may be called from any thread and returns only when the window's
-// thread has made the change or read the value. The window's thread never
-// waits for another thread, so hand-offs cannot block each other. Once the
-// message loop has ended, operations return at once (reads give empty
-// values) instead of waiting.
+// Every control operation may be called from any thread, and the caller
+// sees its own change at once: a read after a change gives the changed
+// value, and whatever looks at the controls through the window's loop finds
+// them up to date. How a window gets there is its own affair: a synchronous
+// hand-off to the window's thread, or (for what a run does for every
+// record: rows, captions, the check box, revisions, appending) state the
+// window keeps under a lock and shows on its thread soon after. The
+// window's thread never waits for another thread, so operations cannot
+// block each other. Once the message loop has ended, operations return at
+// once (reads give empty values) instead of waiting.
 //
 // Implementations: Win32 controls (main_window_win32.cc), GTK 3
 // (main_window_gtk.cc), and an in-memory fake for tests.
