@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,10 +95,52 @@ Result AppendRows(Create create, int rows) {
   return result;
 }
 
-// The start-up restore of a seen-id file of |ids| ids into the real
-// window's hidden box (on the window's thread before its loop starts, as
-// at start-up), then records stored from a second thread into the full
-// box, as a run stores them. Prints both; false without a window.
+// The real window and its record handling over |directory|, made on a
+// thread of its own, which then runs the window's loop with |created| as
+// its created event. window() is null when the window cannot be made.
+class LiveWindow {
+ public:
+  LiveWindow(const Text& directory,
+             std::function<void(RecordHandling&)> created = {}) {
+    loop_ = std::thread([this, directory, created] {
+      std::unique_ptr<MainWindow> owned = CreateMainWindow();
+      if (owned) records_ = std::make_unique<RecordHandling>(*owned, directory);
+      MainWindowEvents events;
+      if (created) events.created = [&] { created(*records_); };
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        window_ = owned.get();
+        started_ = true;
+      }
+      ready_.notify_all();
+      if (owned) owned->Run(events);
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return started_; });
+  }
+  ~LiveWindow() {
+    if (window_) window_->Quit();
+    loop_.join();
+  }
+  LiveWindow(const LiveWindow&) = delete;
+  LiveWindow& operator=(const LiveWindow&) = delete;
+
+  MainWindow* window() const { return window_; }
+  RecordHandling& records() { return *records_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool started_ = false;
+  MainWindow* window_ = nullptr;
+  std::unique_ptr<RecordHandling> records_;
+  std::thread loop_;
+};
+
+// The start-up restore of a seen-id file of |ids| ids on the real window
+// (on the window's thread before its loop starts, as at start-up), then
+// records stored from a second thread, as a run stores them. Prints both;
+// false without a window.
 bool RestoreThenStore(int ids) {
   ScratchDirectory dir;
   std::string list;
@@ -107,37 +150,14 @@ bool RestoreThenStore(int ids) {
   }
   WriteWholeFile(ConcatText(dir.path(), kSeenIdFileName), Text(list));
 
-  std::mutex mutex;
-  std::condition_variable ready;
-  MainWindow* window = nullptr;
-  std::unique_ptr<RecordHandling> records;
-  bool started = false;
   double restoreSeconds = 0;
-  std::thread loop([&] {
-    std::unique_ptr<MainWindow> owned = CreateMainWindow();
-    if (owned) records = std::make_unique<RecordHandling>(*owned, dir.path());
-    MainWindowEvents events;
-    events.created = [&] {
-      auto start = Clock::now();
-      records->RestoreSeenIds();
-      restoreSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      window = owned.get();
-      started = true;
-    }
-    ready.notify_all();
-    if (owned) owned->Run(events);
+  LiveWindow live(dir.path(), [&](RecordHandling& records) {
+    auto start = Clock::now();
+    records.RestoreSeenIds();
+    restoreSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   });
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ready.wait(lock, [&] { return started; });
-  }
-  if (!window) {
-    loop.join();
-    return false;
-  }
+  MainWindow* window = live.window();
+  if (!window) return false;
   window->RowCount(ListBox::超级列表框1);
   window->IsChecked(CheckBox::选择框_是否去重复);  // the loop is serving
   std::mutex recordLock;
@@ -146,14 +166,12 @@ bool RestoreThenStore(int ids) {
   for (int i = 0; i < kRecords; ++i) {
     FeedRecord record;
     record.photo_id = Text(std::to_string(7000000000000000000LL + i));
-    records->HandleFeedRecord(record, recordLock);
-    records->ShowProgress();
+    live.records().HandleFeedRecord(record, recordLock);
+    live.records().ShowProgress();
   }
   double each = std::chrono::duration<double, std::micro>(Clock::now() - start)
                     .count() / kRecords;
-  window->Quit();
-  loop.join();
-  std::printf("restore of %d ids into the Win32 window: %.3f s\n", ids,
+  std::printf("restore of %d ids on the Win32 window: %.3f s\n", ids,
               restoreSeconds);
   std::printf("then one record stored from the run's thread: %.0f us\n", each);
   return true;
@@ -167,30 +185,9 @@ bool RestoreThenStore(int ids) {
 bool WholeRun(int items) {
   PreparedFeed feed(3, items);
   ScratchDirectory dir;
-  std::mutex mutex;
-  std::condition_variable ready;
-  MainWindow* window = nullptr;
-  std::unique_ptr<RecordHandling> records;
-  bool started = false;
-  std::thread loop([&] {
-    std::unique_ptr<MainWindow> owned = CreateMainWindow();
-    if (owned) records = std::make_unique<RecordHandling>(*owned, dir.path());
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      window = owned.get();
-      started = true;
-    }
-    ready.notify_all();
-    if (owned) owned->Run({});
-  });
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ready.wait(lock, [&] { return started; });
-  }
-  if (!window) {
-    loop.join();
-    return false;
-  }
+  LiveWindow live(dir.path());
+  MainWindow* window = live.window();
+  if (!window) return false;
   window->SetEditText(EditBox::编辑框_采集次数, NumberToText(feed.pages()));
   std::atomic<bool> running{true};
   double worstAnswerMs = 0;
@@ -209,13 +206,11 @@ bool WholeRun(int items) {
   std::mutex recordLock;
   StopSignal stop;
   auto start = Clock::now();
-  CollectionRun(*window, *records, feed.Access(), recordLock, stop);
+  CollectionRun(*window, live.records(), feed.Access(), recordLock, stop);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   int rows = window->RowCount(ListBox::超级列表框1);
   running = false;
   asker.join();
-  window->Quit();
-  loop.join();
   std::printf("whole run of %d x %d items on the Win32 window: %d rows in "
               "%.2f s = %.0f rows/s; longest the window took to answer: "
               "%.1f ms\n",

@@ -39,15 +39,22 @@ class FileDescriptor {
   int fd_;
 };
 
-// Writes every byte of |data|; false on an error.
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
+// Writes every byte of |data|; false on an error (no space, too big, I/O).
+// |written|, when given, receives how many bytes were written.
+bool WriteAll(int fd, std::string_view data, size_t* written = nullptr) {
+  size_t total = 0;
+  bool ok = true;
+  while (ok && !data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
+    ok = n > 0;
+    if (ok) {
+      total += static_cast<size_t>(n);
+      data.remove_prefix(static_cast<size_t>(n));
+    }
   }
-  return true;
+  if (written) *written = total;
+  return ok;
 }
 
 }  // namespace
@@ -62,12 +69,7 @@ bool WriteWholeFileParts(const Text& fileName,
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
   if (::ftruncate(file.get(), 0) != 0) return false;
   for (std::string_view part : parts) {
-    while (!part.empty()) {
-      ssize_t n = ::write(file.get(), part.data(), part.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      part.remove_prefix(static_cast<size_t>(n));
-    }
+    if (!WriteAll(file.get(), part)) return false;
   }
   return file.Close();
 }
@@ -108,14 +110,11 @@ class PosixWritableFile : public WritableFile {
   }
 
   FileError Append(std::string_view data) override {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_.get(), data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return FileError::kFailed;  // no space, too big, I/O
-      stamp_.size += n;
-      data.remove_prefix(static_cast<size_t>(n));
-    }
-    return FileError::kNone;
+    // Whatever part was written counts, so that a cut can take it back.
+    size_t written = 0;
+    bool ok = WriteAll(fd_.get(), data, &written);
+    stamp_.size += static_cast<int64_t>(written);
+    return ok ? FileError::kNone : FileError::kFailed;
   }
 
   bool Truncate(int64_t size) override {
