@@ -76,11 +76,11 @@ class CollectorApp {
 };
 
 // The whole program on this platform's window (collector_program.cc, built
-// where CreateMainWindow exists): the program's directory becomes the
-// current directory, the window is created and the app runs with the
-// product's feed access. Returns the exit code (1 when the window cannot be
-// created). The caller ends the process right after, without waiting for
-// anything.
+// where CreateMainWindow exists): the folder of the program's files
+// (DataDirectory) becomes the current directory, the window is created and
+// the app runs with the product's feed access. Returns the exit code (1
+// when the window cannot be created). The caller ends the process right
+// after, without waiting for anything.
 int RunCollectorProgram();
 
 }  // namespace feed

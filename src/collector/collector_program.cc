@@ -8,11 +8,11 @@
 namespace feed {
 
 int RunCollectorProgram() {
-  ChangeCurrentDirectory(ProgramDirectory());
+  ChangeCurrentDirectory(DataDirectory());
   std::unique_ptr<MainWindow> window = CreateMainWindow();
   if (!window) return 1;
   CollectorSettings settings;
-  settings.directory = ProgramDirectory();
+  settings.directory = DataDirectory();
   settings.access = ProductFeedAccess();
   // Neither the window nor the app is ever destroyed: the process ends
   // right after, and a run left behind past the close deadline may still

@@ -1,5 +1,5 @@
-// The process environment: the program's own directory and the dispatch of
-// window messages waiting for the calling thread.
+// The process environment: the program's own directory, where its files
+// live, and the dispatch of window messages waiting for the calling thread.
 
 #ifndef FEED_COLLECTOR_TEXT_ENVIRONMENT_H_
 #define FEED_COLLECTOR_TEXT_ENVIRONMENT_H_
@@ -13,6 +13,15 @@ namespace feed {
 // path (a program in a drive's root gives "C:"); elsewhere the executable's
 // path. Empty when the system cannot tell.
 Text ProgramDirectory();
+
+// The folder that holds the record file and the seen-id file, without a
+// trailing separator, decided once at the first call. On Windows the
+// program's own folder. Elsewhere the program's own folder too, unless the
+// program is installed (in a system folder, or one it may not write): then
+// $XDG_DATA_HOME/feed-collector (default ~/.local/share/feed-collector),
+// created at that first call when missing. A folder that cannot be created
+// is still returned; writing the files there then fails visibly.
+Text DataDirectory();
 
 // Makes |directory| the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const Text& directory);

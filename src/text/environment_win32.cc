@@ -33,6 +33,8 @@ Text ProgramDirectory() {
   return directory;
 }
 
+Text DataDirectory() { return ProgramDirectory(); }
+
 bool ChangeCurrentDirectory(const Text& directory) {
   if (directory.empty()) return false;
   // "C:" alone names the drive's current directory; its root is meant.

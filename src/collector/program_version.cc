@@ -1,0 +1,9 @@
+#include "collector/program_version.h"
+
+namespace feed {
+
+std::string_view ProgramVersion() { return FEED_VERSION; }
+
+std::string_view ProgramVersionLine() { return "feed-collector " FEED_VERSION; }
+
+}  // namespace feed
