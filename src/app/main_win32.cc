@@ -8,6 +8,7 @@
 #include "collector/collector_app.h"
 #include "text/fatal_error.h"
 #include "text/win32_strings.h"
+#include "web/system_entry_win32.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ void ShowFatalError(std::string_view message) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything loads a library: a downloads folder may hold a planted
+  // DLL named like a system one.
+  feed::LoadLibrariesFromSystemFolderOnly();
   feed::SetFatalReporter(&ShowFatalError);
   feed::InstallOutOfMemoryHandler();
   int code = feed::RunCollectorProgram();

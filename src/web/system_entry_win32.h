@@ -9,9 +9,16 @@
 namespace feed {
 
 // The address of |name| in the system library |library|, loading the
-// library if needed. When either cannot be found, the program shows a
+// library if needed from the system folder only (a file of that name
+// beside the program is never loaded). When either cannot be found, the program shows a
 // fatal error that names both and ends (FatalError).
 void* FindSystemEntry(const char* library, const char* name);
+
+// Makes every library loaded later by name, by this program or by a system
+// library on its behalf, come from the system folder only. Called first
+// thing at start-up; false where the system cannot restrict the search
+// (a Windows 7 without the update), which leaves the default order.
+bool LoadLibrariesFromSystemFolderOnly();
 
 // One entry point, looked up at its first call and remembered. Two threads
 // that race on the first call both look it up and store the same address.

@@ -14,6 +14,7 @@ skipped; so is everything without root, unless FEED_E2E_REQUIRED is set.
 
 import os
 import re
+import shutil
 import time
 import unittest
 
@@ -33,6 +34,8 @@ WINDOWS_BINARY = build_file("FEED_COLLECTOR_WINDOWS", "windows",
                             "feed-collector.exe")
 WINDOW_PROBE = build_file("FEED_WINDOW_PROBE", "windows", "tests", "e2e",
                           "window_probe.exe")
+PLANTED_LIBRARY = build_file("FEED_PLANTED_LIBRARY", "windows", "tests", "e2e",
+                             "winhttp.dll")
 
 
 def api_host():
@@ -274,6 +277,35 @@ class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
 
     def start_program(self, directory):
         return harness.WindowsProgram(self.wine, WINDOWS_BINARY, directory)
+
+    def test_a_library_planted_beside_the_program_is_not_loaded(self):
+        if not os.path.exists(PLANTED_LIBRARY):
+            self.skipTest("%s is not built" % PLANTED_LIBRARY)
+        os.makedirs(self.directory)
+        shutil.copy2(PLANTED_LIBRARY, self.directory)
+        # Wine prefers its own libraries; Windows looks beside the program
+        # first, and so does Wine when told to prefer a native winhttp.dll.
+        native_first = dict(self.wine.env, WINEDLLOVERRIDES="winhttp=n,b")
+        # Loaded by its path, the stand-in leaves its marker (regsvr32 then
+        # fails: it has nothing to register), so this test can fail.
+        self.environment.query(["wine", "regsvr32", "/s", os.path.join(
+            self.directory, "winhttp.dll")], env=native_first)
+        marker = os.path.join(self.directory, "planted-library-loaded")
+        self.assertTrue(os.path.exists(marker), "the stand-in never loads")
+        os.remove(marker)
+
+        simulator = self.simulator("--seed", "9")
+        program = harness.WindowsProgram(
+            self.wine, WINDOWS_BINARY, self.directory,
+            extra_env={"WINEDLLOVERRIDES": "winhttp=n,b"})
+        self.programs.append(program)
+        program.wait_for_window()
+        program.set_settings(1, 0)
+        program.collect(simulator, 1)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assert_record_file(program, records)
+        self.assertFalse(os.path.exists(marker))
+        self.close_and_wait(program)
 
 
 if __name__ == "__main__":

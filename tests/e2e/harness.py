@@ -545,13 +545,15 @@ class WindowsProgram(Program):
 
     settle_seconds = 1.5
 
-    def __init__(self, wine, binary, directory):
+    def __init__(self, wine, binary, directory, extra_env=None):
+        """|extra_env|: variables set for this program only."""
         super().__init__(wine.environment, binary, directory)
         self.wine = wine
         # The window's handle, once more than one program's window is open.
         self.handle = None
         self.process = wine.environment.start(
-            ["wine", self.binary], env=wine.env, cwd="/",
+            ["wine", self.binary], env=dict(wine.env, **(extra_env or {})),
+            cwd="/",
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def windows(self):
