@@ -101,7 +101,7 @@ class Bench:
         simulator = harness.Simulator(self.environment, "--seed", "5",
                                       "--items", str(items),
                                       "--repeat-rate", "0", "--pregenerate",
-                                      str(fetches), "--quiet")
+                                      str(fetches), "--quiet", truth=False)
         program, _ = self.program(0)
         try:
             program.set_settings(fetches, 0)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "text/environment.h"
+#include "web/body_read_ahead.h"
 #include "web/handle_table.h"
 #include "web/http_service.h"
 #include "web/system_entry_win32.h"
@@ -208,9 +209,46 @@ class WinHttpRequest : public WinHttpObject {
   using WinHttpObject::WinHttpObject;
   void Closed() override {
     runner.Abandon();
+    AbandonBody();
     WinHttpObject::Closed();
   }
+
+  // The body's read-ahead, started at the first call that wants it (after
+  // the response arrived); null once the request is closed.
+  std::shared_ptr<BodyReadAhead> Body() {
+    std::lock_guard<std::mutex> lock(body_mutex_);
+    if (closed_) return nullptr;
+    if (body_ == nullptr) {
+      HINTERNET request = handle;
+      body_ = BodyReadAhead::Start(BodySource{
+          [request](uint32_t* available) {
+            DWORD count = 0;
+            bool ok = g_query_data_available.get()(request, &count) != FALSE;
+            *available = count;
+            return ok;
+          },
+          [request](char* buffer, uint32_t size, uint32_t* read) {
+            DWORD count = 0;
+            bool ok = g_read_data.get()(request, buffer, size, &count) != FALSE;
+            *read = count;
+            return ok;
+          }});
+    }
+    return body_;
+  }
+
   CallRunner runner;
+
+ private:
+  void AbandonBody() {
+    std::lock_guard<std::mutex> lock(body_mutex_);
+    closed_ = true;
+    if (body_ != nullptr) body_->Abandon();
+  }
+
+  std::mutex body_mutex_;
+  std::shared_ptr<BodyReadAhead> body_;
+  bool closed_ = false;
 };
 
 class WinHttpService : public HttpService {
@@ -361,20 +399,16 @@ class WinHttpService : public HttpService {
         [=] { return g_receive_response.get()(handle, nullptr) != FALSE; });
   }
 
+  // The body is read on a thread of its own, ahead of these calls, which
+  // then take what arrived in large pieces (one hand-off between threads
+  // per piece instead of two per few kilobytes).
   bool QueryDataAvailable(HttpHandle request,
                           uint32_t* bytesAvailable) override {
     *bytesAvailable = 0;
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
-    HINTERNET handle = object->handle;
-    auto available = std::make_shared<DWORD>(0);
-    if (!object->runner.Run([=] {
-          return g_query_data_available.get()(handle, available.get()) != FALSE;
-        })) {
-      return false;
-    }
-    *bytesAvailable = *available;
-    return true;
+    std::shared_ptr<BodyReadAhead> body = object->Body();
+    return body && body->QueryDataAvailable(bytesAvailable);
   }
 
   bool ReadData(HttpHandle request, void* buffer, uint32_t size,
@@ -382,18 +416,8 @@ class WinHttpService : public HttpService {
     *bytesRead = 0;
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
-    HINTERNET handle = object->handle;
-    auto data = std::make_shared<std::vector<char>>(size);
-    auto read = std::make_shared<DWORD>(0);
-    if (!object->runner.Run([=] {
-          return g_read_data.get()(handle, data->data(), size, read.get()) !=
-                 FALSE;
-        })) {
-      return false;
-    }
-    std::memcpy(buffer, data->data(), std::min<DWORD>(*read, size));
-    *bytesRead = *read;
-    return true;
+    std::shared_ptr<BodyReadAhead> body = object->Body();
+    return body && body->ReadData(buffer, size, bytesRead);
   }
 
   bool QueryHeaders(HttpHandle request, uint32_t infoLevel, const Bytes& name,

@@ -190,14 +190,17 @@ class Simulator:
 
     _count = 0
 
-    def __init__(self, environment, *arguments):
+    def __init__(self, environment, *arguments, truth=True):
+        """|truth|: whether it writes the ground truth, which costs it more
+        than serving a big page (benchmarks leave it out)."""
         Simulator._count += 1
         self.truth_path = environment.path("truth-%d.jsonl" % Simulator._count)
         self.log_path = self.truth_path.replace(".jsonl", ".log")
         self._log = open(self.log_path, "w")
+        truth_arguments = ["--truth", self.truth_path] if truth else []
         self.process = environment.start(
-            [sys.executable, SIMULATOR, "--address", environment.address,
-             "--truth", self.truth_path] + list(arguments),
+            [sys.executable, SIMULATOR, "--address", environment.address] +
+            truth_arguments + list(arguments),
             stdout=subprocess.PIPE, stderr=self._log, text=True)
         line = self.process.stdout.readline()
         if "listening" not in line:
