@@ -1,0 +1,58 @@
+// The main window's form on Win32: the top-level window and its controls
+// laid out with their initial texts, settings and fonts, nothing bound to
+// the program's events yet. Windows builds only.
+//
+// Everything here is created on, and belongs to, the calling thread, which
+// must run the window's message loop.
+
+#ifndef FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_FORM_WIN32_H_
+#define FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_FORM_WIN32_H_
+
+#include <windows.h>
+
+
+namespace feed::win32 {
+
+// The form's controls by their form names. The window owns them: they are
+// destroyed with it.
+struct FormControls {
+  HWND link = nullptr;            // 超级链接框1
+  HWND status_label = nullptr;    // 透明标签3
+  HWND pause_box = nullptr;       // 编辑框_采集延时
+  HWND pause_label = nullptr;     // 透明标签2
+  HWND seen_id_box = nullptr;     // 编辑框_去重复
+  HWND check_box = nullptr;       // 选择框_是否去重复
+  HWND count_label = nullptr;     // 透明标签1
+  HWND count_box = nullptr;       // 编辑框_采集次数
+  HWND collect_button = nullptr;  // 按钮_采集
+  HWND list = nullptr;            // 超级列表框1
+};
+
+// The fonts the form's controls draw with. They must outlive the controls
+// that use them: keep this object at least as long as the window.
+class FormFonts {
+ public:
+  FormFonts() = default;
+  ~FormFonts();
+  FormFonts(const FormFonts&) = delete;
+  FormFonts& operator=(const FormFonts&) = delete;
+
+  HFONT link = nullptr;  // owned; null until the controls are made
+};
+
+// Creates the form's top-level window, of the registered class
+// |className|, with the form's caption and outer size, centred on the
+// screen, not shown. |param| reaches the window procedure as
+// CREATESTRUCTW::lpCreateParams. Null when it cannot be created.
+HWND CreateFormWindow(const wchar_t* className, void* param);
+
+// Creates the form's controls on |window|, in the form's order (which is
+// also the Tab order), with their initial texts, settings and fonts, and
+// fills |controls|. False when any control cannot be created; those that
+// were made go with the window.
+bool CreateFormControls(HWND window, FormFonts& fonts,
+                        FormControls& controls);
+
+}  // namespace feed::win32
+
+#endif  // FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_FORM_WIN32_H_
