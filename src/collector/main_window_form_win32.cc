@@ -71,47 +71,63 @@ bool CreateFormControls(HWND window, FormFonts& fonts, FormControls& c) {
   // 编辑框_采集延时) instead of painting their text over them.
   const DWORD kLabel = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | WS_CLIPSIBLINGS;
   const DWORD kSingleLine = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+  HWND& status_label = c.labels[LabelIndex(Label::透明标签3)];
+  HWND& pause_label = c.labels[LabelIndex(Label::透明标签2)];
+  HWND& count_label = c.labels[LabelIndex(Label::透明标签1)];
+  HWND& pause_box = c.edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)];
+  HWND& seen_id_box = c.edit_boxes[EditBoxIndex(EditBox::编辑框_去重复)];
+  HWND& count_box = c.edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)];
   c.link = AddControl(window, kLinkBoxId, L"Static", form::kLinkCaption,
                       form::kLinkBox,
                       SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | SS_NOPREFIX |
                           WS_BORDER);
-  c.status_label = AddControl(window, kStatusLabelId, L"Static", "",
-                              form::kStatusLabel, kLabel);
-  c.pause_box = AddControl(window, kPauseBoxId, L"Edit", form::kPauseInitial,
-                           form::kPauseBox, kSingleLine, WS_EX_CLIENTEDGE);
-  c.pause_label = AddControl(window, kPauseLabelId, L"Static",
-                             form::kPauseLabelCaption, form::kPauseLabel,
-                             kLabel);
-  c.seen_id_box = AddControl(
-      window, kSeenIdBoxId, L"Edit", "", form::kSeenIdBox,
+  status_label =
+      AddControl(window, kStatusLabelId, L"Static",
+                 form::LabelCaption(Label::透明标签3),
+                 form::LabelPlace(Label::透明标签3), kLabel);
+  pause_box = AddControl(window, kPauseBoxId, L"Edit",
+                         form::EditBoxInitialText(EditBox::编辑框_采集延时),
+                         form::EditBoxPlace(EditBox::编辑框_采集延时),
+                         kSingleLine, WS_EX_CLIENTEDGE);
+  pause_label =
+      AddControl(window, kPauseLabelId, L"Static",
+                 form::LabelCaption(Label::透明标签2),
+                 form::LabelPlace(Label::透明标签2), kLabel);
+  seen_id_box = AddControl(
+      window, kSeenIdBoxId, L"Edit",
+      form::EditBoxInitialText(EditBox::编辑框_去重复),
+      form::EditBoxPlace(EditBox::编辑框_去重复),
       WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
       WS_EX_CLIENTEDGE);
   c.check_box = AddControl(window, kCheckBoxId, L"Button",
                            form::kCheckBoxCaption, form::kCheckBox,
                            WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER);
-  c.count_label = AddControl(window, kCountLabelId, L"Static",
-                             form::kCountLabelCaption, form::kCountLabel,
-                             kLabel);
-  c.count_box = AddControl(window, kCountBoxId, L"Edit", form::kCountInitial,
-                           form::kCountBox, kSingleLine, WS_EX_CLIENTEDGE);
+  count_label =
+      AddControl(window, kCountLabelId, L"Static",
+                 form::LabelCaption(Label::透明标签1),
+                 form::LabelPlace(Label::透明标签1), kLabel);
+  count_box = AddControl(window, kCountBoxId, L"Edit",
+                         form::EditBoxInitialText(EditBox::编辑框_采集次数),
+                         form::EditBoxPlace(EditBox::编辑框_采集次数),
+                         kSingleLine, WS_EX_CLIENTEDGE);
   c.collect_button = AddControl(
       window, kCollectButtonId, L"Button", form::kCollectCaption,
       form::kCollectButton, WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER);
   c.list = AddControl(window, kListId, WC_LISTVIEWW, "", form::kList,
                       WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA,
                       WS_EX_CLIENTEDGE);
-  for (HWND control : {c.link, c.status_label, c.pause_box, c.pause_label,
-                       c.seen_id_box, c.check_box, c.count_label, c.count_box,
+  for (HWND control : {c.link, status_label, pause_box, pause_label,
+                       seen_id_box, c.check_box, count_label, count_box,
                        c.collect_button, c.list}) {
     if (!control) return false;
   }
 
   // The status line lies over the link box and must show above it.
-  ::SetWindowPos(c.status_label, HWND_TOP, 0, 0, 0, 0,
+  ::SetWindowPos(status_label, HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessageW(c.link, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.link),
                  FALSE);
-  for (HWND box : {c.pause_box, c.seen_id_box, c.count_box}) {
+  for (HWND box : c.edit_boxes) {
     ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
   }
   ::SendMessageW(c.check_box, BM_SETCHECK, BST_CHECKED, 0);

@@ -10,20 +10,19 @@
 
 #include <windows.h>
 
+#include <array>
+
+#include "collector/main_window.h"
+
 
 namespace feed::win32 {
 
-// The form's controls by their form names. The window owns them: they are
-// destroyed with it.
+// The form's controls. The window owns them: they are destroyed with it.
 struct FormControls {
-  HWND link = nullptr;            // 超级链接框1
-  HWND status_label = nullptr;    // 透明标签3
-  HWND pause_box = nullptr;       // 编辑框_采集延时
-  HWND pause_label = nullptr;     // 透明标签2
-  HWND seen_id_box = nullptr;     // 编辑框_去重复
+  HWND link = nullptr;                      // 超级链接框1
+  std::array<HWND, kLabelCount> labels{};   // by LabelIndex
+  std::array<HWND, kEditBoxCount> edit_boxes{};  // by EditBoxIndex
   HWND check_box = nullptr;       // 选择框_是否去重复
-  HWND count_label = nullptr;     // 透明标签1
-  HWND count_box = nullptr;       // 编辑框_采集次数
   HWND collect_button = nullptr;  // 按钮_采集
   HWND list = nullptr;            // 超级列表框1
 };

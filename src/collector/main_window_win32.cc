@@ -53,10 +53,6 @@ constexpr UINT kEndLoop = WM_APP + 2;
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayTimerMilliseconds = 40;
 
-constexpr int kEditBoxCount = 3;
-
-int EditBoxIndex(EditBox box) { return static_cast<int>(box); }
-
 // A control's whole text.
 Text TextOf(HWND control) {
   int length = ::GetWindowTextLengthW(control);
@@ -133,7 +129,7 @@ class Win32MainWindow : public MainWindow {
   HWND check_box_ = nullptr;
   HWND list_ = nullptr;
   std::array<HWND, kEditBoxCount> edit_boxes_{};
-  std::array<HWND, 3> labels_{};
+  std::array<HWND, kLabelCount> labels_{};
   win32::FormFonts fonts_;
 
   MainWindowEvents events_;
@@ -171,7 +167,7 @@ class Win32MainWindow : public MainWindow {
   std::vector<std::array<Text, form::kColumnCount>> rows_;
   int first_changed_row_ = -1;  // rows changed since the last update
   int last_changed_row_ = -1;
-  std::array<std::optional<Text>, 3> new_captions_;
+  std::array<std::optional<Text>, kLabelCount> new_captions_;
   int row_to_show_ = -1;
   std::atomic<bool> display_changed_{false};
   std::atomic<int> row_count_{0};  // rows_.size(), changed under the lock
@@ -209,10 +205,8 @@ bool Win32MainWindow::Create() {
   link_ = made.link;
   check_box_ = made.check_box;
   list_ = made.list;
-  labels_ = {made.count_label, made.pause_label, made.status_label};
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_采集次数)] = made.count_box;
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_采集延时)] = made.pause_box;
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_去重复)] = made.seen_id_box;
+  labels_ = made.labels;
+  edit_boxes_ = made.edit_boxes;
 
   for (HWND shows : {list_, labels_[0], labels_[1], labels_[2], edit_boxes_[0],
                      edit_boxes_[1], edit_boxes_[2]}) {
@@ -305,7 +299,7 @@ void Win32MainWindow::SetLabelCaption(Label label, const Text& caption) {
   if (loop_ended_) return;
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
-    new_captions_[static_cast<size_t>(label)] = caption;
+    new_captions_[static_cast<size_t>(LabelIndex(label))] = caption;
   }
   DisplayChanged();
 }
@@ -369,7 +363,7 @@ void Win32MainWindow::ApplyDisplayChanges() {
   int first = -1;
   int last = -1;
   int show = -1;
-  std::array<std::optional<Text>, 3> captions;
+  std::array<std::optional<Text>, kLabelCount> captions;
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
     count = static_cast<int>(rows_.size());

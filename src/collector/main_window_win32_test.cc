@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "collector/collector_app_test.h"
 #include "collector/main_window_contract_test.h"
-#include "collector/main_window_form.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -44,10 +45,12 @@ class Win32Probe : public MainWindowProbe {
     return GbkFromWide(buffer);
   }
   Text LabelCaption(Label label) override {
-    const int ids[] = {win32::kCountLabelId, win32::kPauseLabelId,
-                       win32::kStatusLabelId};
+    int ids[kLabelCount] = {};
+    ids[LabelIndex(Label::透明标签1)] = win32::kCountLabelId;
+    ids[LabelIndex(Label::透明标签2)] = win32::kPauseLabelId;
+    ids[LabelIndex(Label::透明标签3)] = win32::kStatusLabelId;
     wchar_t buffer[256] = {};
-    ::GetWindowTextW(Control(window_, ids[static_cast<int>(label)]), buffer, 256);
+    ::GetWindowTextW(Control(window_, ids[LabelIndex(label)]), buffer, 256);
     return GbkFromWide(buffer);
   }
   bool IsRowInView(int row) override {
@@ -135,14 +138,31 @@ RECT PlaceInClientArea(HWND control) {
   return rect;
 }
 
+// A control's place in its window's client area, as the form gives places.
+struct Place {
+  LONG left, top, width, height;
+  friend bool operator==(const Place&, const Place&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Place& p) {
+    return out << p.left << "," << p.top << " " << p.width << "x" << p.height;
+  }
+};
+
+Place PlaceOf(HWND control) {
+  RECT r = PlaceInClientArea(control);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
 TEST_P(Win32MainWindowTest, WindowFrameSizeAndPlace) {
   FEED_START_WINDOW_OR_SKIP();
   wchar_t className[64] = {};
   ::GetClassNameW(window(), className, 64);
   EXPECT_STREQ(className, win32::kMainWindowClass);
+  // The same caption as the Linux build shows.
   wchar_t caption[256] = {};
   ::GetWindowTextW(window(), caption, 256);
-  EXPECT_EQ(GbkFromWide(caption), Text(form::kWindowCaption));
+  EXPECT_STREQ(caption,
+               L"Quenlo快手采集无水印视频软件  feed-collector  "
+               L"https://feed-collector.example/");
 
   LONG style = ::GetWindowLongW(window(), GWL_STYLE);
   EXPECT_TRUE(style & WS_CAPTION);
@@ -170,35 +190,36 @@ TEST_P(Win32MainWindowTest, ControlsAsTheFormHasThem) {
   struct Expected {
     int id;
     const wchar_t* className;
-    form::Place place;
-    const char* text;
+    Place place;
+    const wchar_t* text;
     DWORD styleOn;
     DWORD styleOff;
     bool tabStop;
   };
   const DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL;
   const Expected controls[] = {
-      {win32::kLinkBoxId, L"Static", form::kLinkBox, form::kLinkCaption,
+      {win32::kLinkBoxId, L"Static", {8, 328, 304, 48},
+       L"项目主页: feed-collector",
        SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | WS_BORDER, 0, false},
-      {win32::kStatusLabelId, L"Static", form::kStatusLabel, "",
+      {win32::kStatusLabelId, L"Static", {16, 328, 168, 16}, L"",
        SS_CENTERIMAGE, SS_CENTER | WS_BORDER, false},
-      {win32::kPauseBoxId, L"Edit", form::kPauseBox, "10", kEdit,
+      {win32::kPauseBoxId, L"Edit", {488, 362, 40, 20}, L"10", kEdit,
        ES_MULTILINE | ES_PASSWORD | ES_NUMBER | ES_UPPERCASE | ES_NOHIDESEL,
        true},
-      {win32::kPauseLabelId, L"Static", form::kPauseLabel,
-       form::kPauseLabelCaption, SS_CENTERIMAGE, SS_CENTER, false},
-      {win32::kSeenIdBoxId, L"Edit", form::kSeenIdBox, "",
+      {win32::kPauseLabelId, L"Static", {427, 360, 141, 24},
+       L"采集延时:         毫秒", SS_CENTERIMAGE, SS_CENTER, false},
+      {win32::kSeenIdBoxId, L"Edit", {32, 456, 240, 64}, L"",
        ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
        ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL | ES_NOHIDESEL, true},
-      {win32::kCheckBoxId, L"Button", form::kCheckBox, form::kCheckBoxCaption,
+      {win32::kCheckBoxId, L"Button", {328, 328, 80, 24}, L"是否去重复",
        BS_AUTOCHECKBOX | BS_VCENTER, BS_LEFTTEXT, true},
-      {win32::kCountLabelId, L"Static", form::kCountLabel,
-       form::kCountLabelCaption, SS_CENTERIMAGE, SS_CENTER, false},
-      {win32::kCountBoxId, L"Edit", form::kCountBox, "100", kEdit,
+      {win32::kCountLabelId, L"Static", {424, 328, 56, 24}, L"采集次数:",
+       SS_CENTERIMAGE, SS_CENTER, false},
+      {win32::kCountBoxId, L"Edit", {488, 330, 40, 20}, L"100", kEdit,
        ES_MULTILINE | ES_PASSWORD | ES_NUMBER, true},
-      {win32::kCollectButtonId, L"Button", form::kCollectButton,
-       form::kCollectCaption, BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON, true},
-      {win32::kListId, L"SysListView32", form::kList, "",
+      {win32::kCollectButtonId, L"Button", {568, 328, 80, 32}, L"采集",
+       BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON, true},
+      {win32::kListId, L"SysListView32", {2, 2, 664, 312}, L"",
        LVS_REPORT | LVS_SINGLESEL, LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER |
            LVS_EDITLABELS | LVS_SORTASCENDING | LVS_SORTDESCENDING,
        true},
@@ -209,14 +230,10 @@ TEST_P(Win32MainWindowTest, ControlsAsTheFormHasThem) {
     HWND c = control(e.id);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(ClassOf(c), e.className);
-    RECT rect = PlaceInClientArea(c);
-    EXPECT_EQ(rect.left, e.place.left);
-    EXPECT_EQ(rect.top, e.place.top);
-    EXPECT_EQ(rect.right - rect.left, e.place.width);
-    EXPECT_EQ(rect.bottom - rect.top, e.place.height);
+    EXPECT_EQ(PlaceOf(c), e.place);
     wchar_t text[256] = {};
     ::GetWindowTextW(c, text, 256);
-    EXPECT_EQ(GbkFromWide(text), Text(e.text));
+    EXPECT_STREQ(text, e.text);
     DWORD style = static_cast<DWORD>(::GetWindowLongW(c, GWL_STYLE));
     EXPECT_EQ(style & e.styleOn, e.styleOn);
     EXPECT_EQ(style & e.styleOff, 0u);
@@ -259,9 +276,16 @@ TEST_P(Win32MainWindowTest, ListColumnsAndLooks) {
                      LVS_EX_ONECLICKACTIVATE | LVS_EX_SUBITEMIMAGES));
   HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);
-  EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), form::kColumnCount);
+  const struct {
+    const wchar_t* header;
+    int width;
+  } columns[] = {{L"ID", 50},       {L"用户名", 100},  {L"用户ID", 100},
+                 {L"作品ID", 100},  {L"标题", 100},    {L"发表时间", 100},
+                 {L"在线地址", 100}};
+  const int count = static_cast<int>(std::size(columns));
+  EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), count);
   EXPECT_TRUE(::GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS);
-  for (int i = 0; i < form::kColumnCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     wchar_t text[64] = {};
     LVCOLUMNW column{};
@@ -270,8 +294,8 @@ TEST_P(Win32MainWindowTest, ListColumnsAndLooks) {
     column.cchTextMax = 64;
     ASSERT_TRUE(::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i),
                                reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(GbkFromWide(text), Text(form::kColumns[i].header));
-    EXPECT_EQ(column.cx, form::kColumns[i].width);
+    EXPECT_STREQ(text, columns[i].header);
+    EXPECT_EQ(column.cx, columns[i].width);
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     EXPECT_FALSE(column.fmt & LVCFMT_IMAGE);
   }
