@@ -30,6 +30,20 @@ struct Place {
   int left, top, width, height;
 };
 
+// |pixels| of the form at |dpi| dots per inch, to the nearest pixel.
+// |pixels| and |dpi| are not negative.
+constexpr int ScaleToDpi(int pixels, int dpi) {
+  return (pixels * dpi + kFormDpi / 2) / kFormDpi;
+}
+// |place| at |dpi|: its edges are scaled, not its size, so that controls
+// that meet, overlap or stay apart at kFormDpi do so at every resolution.
+constexpr Place ScaleToDpi(const Place& place, int dpi) {
+  int left = ScaleToDpi(place.left, dpi);
+  int top = ScaleToDpi(place.top, dpi);
+  return {left, top, ScaleToDpi(place.left + place.width, dpi) - left,
+          ScaleToDpi(place.top + place.height, dpi) - top};
+}
+
 // 超级链接框1: one bold line, centred, with a thin border; a click opens
 // kLinkAddress with the system's handler for web addresses.
 inline constexpr Place kLinkBox{8, 328, 304, 48};

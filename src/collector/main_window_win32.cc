@@ -64,7 +64,8 @@ Text TextOf(HWND control) {
 
 class Win32MainWindow : public MainWindow {
  public:
-  Win32MainWindow() : thread_id_(::GetCurrentThreadId()) {}
+  explicit Win32MainWindow(int dpi)
+      : thread_id_(::GetCurrentThreadId()), dpi_(dpi) {}
   ~Win32MainWindow() override;
 
   // Creates the window and its controls; false when it cannot.
@@ -124,6 +125,7 @@ class Win32MainWindow : public MainWindow {
   LRESULT OnControlColour(HDC dc, HWND control);
 
   const DWORD thread_id_;
+  const int dpi_;  // the resolution the form is laid out for
   HWND window_ = nullptr;
   HWND link_ = nullptr;
   HWND check_box_ = nullptr;
@@ -198,10 +200,10 @@ bool Win32MainWindow::Create() {
     return false;
   }
 
-  window_ = win32::CreateFormWindow(win32::kMainWindowClass, this);
+  window_ = win32::CreateFormWindow(win32::kMainWindowClass, dpi_, this);
   if (!window_) return false;
   win32::FormControls made;
-  if (!win32::CreateFormControls(window_, fonts_, made)) return false;
+  if (!win32::CreateFormControls(window_, dpi_, fonts_, made)) return false;
   link_ = made.link;
   check_box_ = made.check_box;
   list_ = made.list;
@@ -655,12 +657,16 @@ LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
 }  // namespace
 
 std::unique_ptr<MainWindow> CreateMainWindow() {
-  auto window = std::make_unique<Win32MainWindow>();
-  if (!window->Create()) return nullptr;
-  return window;
+  return win32::CreateMainWindowAtDpi(win32::SystemDpi());
 }
 
 namespace win32 {
+
+std::unique_ptr<MainWindow> CreateMainWindowAtDpi(int dpi) {
+  auto window = std::make_unique<Win32MainWindow>(dpi);
+  if (!window->Create()) return nullptr;
+  return window;
+}
 
 HWND WindowHandle(MainWindow& window) {
   return static_cast<Win32MainWindow&>(window).handle();

@@ -8,12 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <iterator>
-#include <ostream>
 #include <string>
 #include <thread>
 
 #include "collector/collector_app_test.h"
 #include "collector/main_window_contract_test.h"
+#include "tests/support/form_layout_win32.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -138,20 +138,6 @@ RECT PlaceInClientArea(HWND control) {
   return rect;
 }
 
-// A control's place in its window's client area, as the form gives places.
-struct Place {
-  LONG left, top, width, height;
-  friend bool operator==(const Place&, const Place&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Place& p) {
-    return out << p.left << "," << p.top << " " << p.width << "x" << p.height;
-  }
-};
-
-Place PlaceOf(HWND control) {
-  RECT r = PlaceInClientArea(control);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 TEST_P(Win32MainWindowTest, WindowFrameSizeAndPlace) {
   FEED_START_WINDOW_OR_SKIP();
   wchar_t className[64] = {};
@@ -190,7 +176,7 @@ TEST_P(Win32MainWindowTest, ControlsAsTheFormHasThem) {
   struct Expected {
     int id;
     const wchar_t* className;
-    Place place;
+    ControlPlace place;
     const wchar_t* text;
     DWORD styleOn;
     DWORD styleOff;
@@ -481,6 +467,68 @@ TEST_P(Win32MainWindowTest,
     EXPECT_TRUE(WaitFor([&] { return keyboard.focus() == control(win32::kCheckBoxId); }))
         << "the focus is on control " << ::GetDlgCtrlID(keyboard.focus());
     EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
+  }
+}
+
+// The form laid out for the resolutions of Windows' display scales 100,
+// 125, 150 and 200 %: the window, its controls, fonts and columns grow with
+// the resolution, and the controls keep their places relative to each
+// other, inside the client area.
+TEST(Win32MainWindowDpiTest, TheFormGrowsWithTheResolution) {
+  struct Case {
+    int dpi;
+    LONG width, height;  // of the window, frame included
+    ControlPlace list, button;
+    LONG first_column, other_columns;
+    LONG link_font;  // character height
+  };
+  const Case cases[] = {
+      {96, 681, 418, {2, 2, 664, 312}, {568, 328, 80, 32}, 50, 100, 14},
+      {120, 851, 523, {3, 3, 830, 390}, {710, 410, 100, 40}, 63, 125, 18},
+      {144, 1022, 627, {3, 3, 996, 468}, {852, 492, 120, 48}, 75, 150, 21},
+      {192, 1362, 836, {4, 4, 1328, 624}, {1136, 656, 160, 64}, 100, 200, 28},
+  };
+  auto font_height = [](HWND control) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(
+                     ::SendMessageW(control, WM_GETFONT, 0, 0)),
+                 sizeof(font), &font);
+    return font.lfHeight;
+  };
+  LONG text_font_at_96 = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message() << each.dpi << " dpi");
+    std::unique_ptr<MainWindow> made = win32::CreateMainWindowAtDpi(each.dpi);
+    if (!made) {
+      ASSERT_EQ(::GetEnvironmentVariableW(L"DISPLAY", nullptr, 0), 0u)
+          << "the window could not be created although DISPLAY is set";
+      GTEST_SKIP() << "no display: the window cannot be created";
+    }
+    HWND window = win32::WindowHandle(*made);
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, each.width);
+    EXPECT_EQ(outer.bottom - outer.top, each.height);
+    HWND list = Control(window, win32::kListId);
+    EXPECT_EQ(PlaceOf(list), each.list);
+    EXPECT_EQ(PlaceOf(Control(window, win32::kCollectButtonId)), each.button);
+    ExpectControlsInsideAndApart(window);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0),
+              each.first_column);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 6, 0),
+              each.other_columns);
+    EXPECT_EQ(font_height(Control(window, win32::kLinkBoxId)), -each.link_font);
+    // Every other control shares the one text font, which grows with the
+    // resolution as the places do.
+    LONG text_font = font_height(Control(window, win32::kCountLabelId));
+    if (each.dpi == 96) text_font_at_96 = text_font;
+    EXPECT_NEAR(text_font, text_font_at_96 * each.dpi / 96.0, 1.0);
+    for (int id : {win32::kStatusLabelId, win32::kPauseBoxId,
+                   win32::kPauseLabelId, win32::kSeenIdBoxId,
+                   win32::kCheckBoxId, win32::kCountBoxId,
+                   win32::kCollectButtonId, win32::kListId}) {
+      EXPECT_EQ(font_height(Control(window, id)), text_font) << id;
+    }
   }
 }
 
