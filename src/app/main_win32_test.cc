@@ -2,6 +2,7 @@
 // the seen-id list beside it restored, and ends when its window is closed.
 
 #include <windows.h>
+#include <winreg.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 
 #include "collector/main_window_win32.h"
 #include "collector/record_handling.h"
+#include "tests/support/form_layout_win32.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/wine.h"
 #include "text/environment.h"
 #include "text/files.h"
 #include "text/win32_strings.h"
@@ -104,6 +107,102 @@ TEST(FeedCollectorProgramTest, RestoresTheListAtStartAndEndsWhenClosed) {
   // Closed without a run: the seen-id file is as it was.
   EXPECT_EQ(ReadWholeFile(ConcatText(dir.path(), kSeenIdFileName)),
             TextToBytes(Text("11\r\n22")));
+}
+
+// Under Wine a program takes the system's resolution from the prefix's
+// HKCU\Control Panel\Desktop LogPixels as it starts. Sets it for the
+// programs started while this lives, and puts the earlier value back.
+class LogPixelsForNewPrograms {
+ public:
+  explicit LogPixelsForNewPrograms(DWORD dpi) {
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                          nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                          &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = sizeof(earlier_);
+    had_ = ::RegQueryValueExW(key_, kName, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(&earlier_),
+                              &size) == ERROR_SUCCESS;
+    set_ = ::RegSetValueExW(key_, kName, 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&dpi),
+                            sizeof(dpi)) == ERROR_SUCCESS;
+  }
+  ~LogPixelsForNewPrograms() {
+    if (!key_) return;
+    if (had_) {
+      ::RegSetValueExW(key_, kName, 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&earlier_),
+                       sizeof(earlier_));
+    } else {
+      ::RegDeleteValueW(key_, kName);
+    }
+    ::RegCloseKey(key_);
+  }
+  LogPixelsForNewPrograms(const LogPixelsForNewPrograms&) = delete;
+  LogPixelsForNewPrograms& operator=(const LogPixelsForNewPrograms&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static constexpr wchar_t kName[] = L"LogPixels";
+  HKEY key_ = nullptr;
+  DWORD earlier_ = 0;
+  bool had_ = false;
+  bool set_ = false;
+};
+
+// The program on a desktop scaled to 150 %: it lays its window out for the
+// system's 144 dots per inch, every control in its place.
+TEST(FeedCollectorProgramTest, LaysItsWindowOutForTheSystemsResolution) {
+  wchar_t display[64] = {};
+  if (::GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) {
+    GTEST_SKIP() << "no display: the program's window cannot be shown";
+  }
+  if (!RunningUnderWine()) {
+    GTEST_SKIP() << "Windows changes its resolution only at the next sign-in";
+  }
+  ScratchDirectory dir;
+  Text exe = ConcatText(dir.path(), "\\feed-collector.exe");
+  ASSERT_TRUE(::CopyFileW(
+      WideFromGbk(ConcatText(ProgramDirectory(), "\\feed-collector.exe")).c_str(),
+      WideFromGbk(exe).c_str(), FALSE));
+  std::wstring command = L"\"" + WideFromGbk(exe) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+  {
+    LogPixelsForNewPrograms dpi(144);
+    ASSERT_TRUE(dpi.set());
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr,
+                                 FALSE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!(window = FindProgramWindow(process.dwProcessId)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  if (window) {
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 1022);
+    EXPECT_EQ(outer.bottom - outer.top, 627);
+    EXPECT_EQ(PlaceOf(::GetDlgItem(window, win32::kListId)),
+              (ControlPlace{3, 3, 996, 468}));
+    EXPECT_EQ(PlaceOf(::GetDlgItem(window, win32::kCollectButtonId)),
+              (ControlPlace{852, 492, 120, 48}));
+    ExpectControlsInsideAndApart(window);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  } else {
+    ADD_FAILURE() << "the program's window did not appear";
+  }
+  if (::WaitForSingleObject(process.hProcess, 5000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 1);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ enum class CheckBox { 选择框_是否去重复 };
 enum class Label { 透明标签1, 透明标签2, 透明标签3 };
 enum class ListBox { 超级列表框1 };
 
+// Each control's place, from 0, in tables kept per control of a kind.
+inline constexpr int kEditBoxCount = 3;
+inline constexpr int kLabelCount = 3;
+constexpr int EditBoxIndex(EditBox box) { return static_cast<int>(box); }
+constexpr int LabelIndex(Label label) { return static_cast<int>(label); }
+
 // Handlers of the events the program binds. Each runs on the window's
 // thread; an empty function means the event is not handled.
 struct MainWindowEvents {

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "text/code_page.h"
+
 namespace feed {
 namespace {
 
-constexpr char kCaptionUtf8[] = "Quenlo快手采集无水印视频软件";
+// A text of the form as GTK shows it.
+std::string Utf8(const char* gbk) { return GbkToUtf8(Text(gbk)); }
 
 // The form was laid out for a 9-point font; the desktop's font family is
 // kept at that size so that every text fits its control. The caption bar is
@@ -30,7 +33,7 @@ window.feed-main-window headerbar button.titlebutton {
 .feed-form checkbutton check { margin: 0 3px 0 0; }
 .feed-form checkbutton label { margin: 0; }
 .feed-form button.link {
-  font-weight: bold; font-size: 14px;
+  font-weight: bold;
   border: 1px solid #8a8a8a; border-radius: 0; padding: 0;
 }
 )css";
@@ -39,18 +42,20 @@ void InstallStyleOnce() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  std::string style = std::string(kStyle) +
+                      ".feed-form button.link { font-size: " +
+                      std::to_string(form::kLinkFontHeight) + "px; }\n";
   GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+  gtk_css_provider_load_from_data(provider, style.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(
       gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
 }
 
-void Place(GtkWidget* client, GtkWidget* control, int left, int top,
-           int width, int height) {
-  gtk_widget_set_size_request(control, width, height);
-  gtk_layout_put(GTK_LAYOUT(client), control, left, top);
+void Place(GtkWidget* client, GtkWidget* control, const form::Place& place) {
+  gtk_widget_set_size_request(control, place.width, place.height);
+  gtk_layout_put(GTK_LAYOUT(client), control, place.left, place.top);
 }
 
 GtkWidget* NewLabel(const char* captionUtf8) {
@@ -98,8 +103,8 @@ GtkWidget* NewCheckBox(const char* captionUtf8, bool checked) {
 }
 
 GtkWidget* NewLink() {
-  GtkWidget* link = gtk_link_button_new_with_label(kLinkAddress,
-                                                   kLinkCaptionUtf8);
+  GtkWidget* link = gtk_link_button_new_with_label(
+      Utf8(form::kLinkAddress).c_str(), Utf8(form::kLinkCaption).c_str());
   gtk_widget_set_can_focus(link, FALSE);
   // No tooltip with the address: the caption is all the box shows.
   gtk_widget_set_has_tooltip(link, FALSE);
@@ -107,20 +112,19 @@ GtkWidget* NewLink() {
 }
 
 GtkWidget* NewList(GtkListStore** rows, GtkWidget** frame) {
-  GType types[kListColumns.size()];
+  GType types[form::kColumnCount];
   for (GType& type : types) type = G_TYPE_STRING;
-  *rows = gtk_list_store_newv(static_cast<gint>(kListColumns.size()), types);
+  *rows = gtk_list_store_newv(form::kColumnCount, types);
   GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(*rows));
   g_object_unref(*rows);  // the view holds the store from here on
   GtkTreeView* tree = GTK_TREE_VIEW(view);
-  for (size_t i = 0; i < kListColumns.size(); ++i) {
+  for (int i = 0; i < form::kColumnCount; ++i) {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
     g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
     GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
-        kListColumns[i].headerUtf8, cell, "text", static_cast<gint>(i),
-        nullptr);
+        Utf8(form::kColumns[i].header).c_str(), cell, "text", i, nullptr);
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-    gtk_tree_view_column_set_fixed_width(column, kListColumns[i].width);
+    gtk_tree_view_column_set_fixed_width(column, form::kColumns[i].width);
     gtk_tree_view_column_set_resizable(column, TRUE);
     // The header is a button, but no sort column is set: a click on it
     // changes nothing and the rows keep their order.
@@ -149,8 +153,8 @@ GtkWidget* NewList(GtkListStore** rows, GtkWidget** frame) {
 
 GtkWidget* NewCaptionBar() {
   GtkWidget* bar = gtk_header_bar_new();
-  std::string caption = std::string(kCaptionUtf8) + kCaptionSuffixUtf8;
-  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), caption.c_str());
+  gtk_header_bar_set_title(GTK_HEADER_BAR(bar),
+                           Utf8(form::kWindowCaption).c_str());
   gtk_header_bar_set_has_subtitle(GTK_HEADER_BAR(bar), FALSE);
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
   // A fixed frame: minimise and close, no maximise.
@@ -172,11 +176,11 @@ void CentreOnMonitor(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-  GdkRectangle screen = {0, 0, kWindowWidth, kWindowHeight};
+  GdkRectangle screen = {0, 0, form::kWindowWidth, form::kWindowHeight};
   if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &screen);
   gtk_window_move(GTK_WINDOW(window),
-                  screen.x + (screen.width - kWindowWidth) / 2,
-                  screen.y + (screen.height - kWindowHeight) / 2);
+                  screen.x + (screen.width - form::kWindowWidth) / 2,
+                  screen.y + (screen.height - form::kWindowHeight) / 2);
 }
 
 }  // namespace
@@ -212,33 +216,41 @@ MainWindowControls BuildMainWindowControls() {
   c.client = gtk_layout_new(nullptr, nullptr);
   gtk_style_context_add_class(gtk_widget_get_style_context(c.client),
                               "feed-form");
-  gtk_widget_set_size_request(c.client, kWindowWidth,
-                              kWindowHeight - kCaptionBarHeight);
+  gtk_widget_set_size_request(c.client, form::kWindowWidth,
+                              form::kWindowHeight - kCaptionBarHeight);
   // Room below the visible area for the hidden box.
-  gtk_layout_set_size(GTK_LAYOUT(c.client), kWindowWidth, 520);
+  const form::Place& hidden = form::EditBoxPlace(EditBox::编辑框_去重复);
+  gtk_layout_set_size(GTK_LAYOUT(c.client), form::kWindowWidth,
+                      static_cast<guint>(hidden.top + hidden.height));
   gtk_container_add(GTK_CONTAINER(c.window), c.client);
 
   // In the form's order; later controls are drawn over earlier ones.
   c.超级链接框1 = NewLink();
-  Place(c.client, c.超级链接框1, 8, 328, 304, 48);
-  c.透明标签3 = NewLabel("");
-  Place(c.client, c.透明标签3, 16, 328, 168, 16);
-  c.编辑框_采集延时 = NewEntry("10");
-  Place(c.client, c.编辑框_采集延时, 488, 362, 40, 20);
-  c.透明标签2 = NewLabel("采集延时:         毫秒");
-  Place(c.client, c.透明标签2, 427, 360, 141, 24);
+  Place(c.client, c.超级链接框1, form::kLinkBox);
+  c.透明标签3 = NewLabel(Utf8(form::LabelCaption(Label::透明标签3)).c_str());
+  Place(c.client, c.透明标签3, form::LabelPlace(Label::透明标签3));
+  c.编辑框_采集延时 = NewEntry(
+      Utf8(form::EditBoxInitialText(EditBox::编辑框_采集延时)).c_str());
+  Place(c.client, c.编辑框_采集延时,
+        form::EditBoxPlace(EditBox::编辑框_采集延时));
+  c.透明标签2 = NewLabel(Utf8(form::LabelCaption(Label::透明标签2)).c_str());
+  Place(c.client, c.透明标签2, form::LabelPlace(Label::透明标签2));
   c.编辑框_去重复 = NewSeenIdBox(&c.编辑框_去重复_frame);
-  Place(c.client, c.编辑框_去重复_frame, 32, 456, 240, 64);
-  c.选择框_是否去重复 = NewCheckBox("是否去重复", true);
-  Place(c.client, c.选择框_是否去重复, 328, 328, 80, 24);
-  c.透明标签1 = NewLabel("采集次数:");
-  Place(c.client, c.透明标签1, 424, 328, 56, 24);
-  c.编辑框_采集次数 = NewEntry("100");
-  Place(c.client, c.编辑框_采集次数, 488, 330, 40, 20);
-  c.按钮_采集 = gtk_button_new_with_label("采集");
-  Place(c.client, c.按钮_采集, 568, 328, 80, 32);
+  Place(c.client, c.编辑框_去重复_frame,
+        form::EditBoxPlace(EditBox::编辑框_去重复));
+  c.选择框_是否去重复 =
+      NewCheckBox(Utf8(form::kCheckBoxCaption).c_str(), true);
+  Place(c.client, c.选择框_是否去重复, form::kCheckBox);
+  c.透明标签1 = NewLabel(Utf8(form::LabelCaption(Label::透明标签1)).c_str());
+  Place(c.client, c.透明标签1, form::LabelPlace(Label::透明标签1));
+  c.编辑框_采集次数 = NewEntry(
+      Utf8(form::EditBoxInitialText(EditBox::编辑框_采集次数)).c_str());
+  Place(c.client, c.编辑框_采集次数,
+        form::EditBoxPlace(EditBox::编辑框_采集次数));
+  c.按钮_采集 = gtk_button_new_with_label(Utf8(form::kCollectCaption).c_str());
+  Place(c.client, c.按钮_采集, form::kCollectButton);
   c.超级列表框1 = NewList(&c.rows, &c.超级列表框1_frame);
-  Place(c.client, c.超级列表框1_frame, 2, 2, 664, 312);
+  Place(c.client, c.超级列表框1_frame, form::kList);
 
   gtk_widget_show_all(c.client);
   gtk_widget_show_all(c.captionBar);

@@ -1,5 +1,6 @@
-// The GTK widgets of the main window: the form laid out with its initial
-// texts and settings, nothing bound to the program's events yet.
+// The GTK widgets of the main window: the form (main_window_form.h) laid
+// out with its initial texts, shown in UTF-8, and its settings, nothing
+// bound to the program's events yet.
 //
 // Widgets are created and used on the thread that initialised GTK. The
 // toplevel owns every other widget; destroying it frees them all.
@@ -9,36 +10,13 @@
 
 #include <gtk/gtk.h>
 
-#include <array>
+#include "collector/main_window_form.h"
 
 namespace feed {
 
-// Outer size of the window, its caption bar included, and the height of
-// that bar; the client area is the rest.
-inline constexpr int kWindowWidth = 681;
-inline constexpr int kWindowHeight = 418;
+// The height of our own caption bar, part of the form's outer size; the
+// client area is the rest.
 inline constexpr int kCaptionBarHeight = 30;
-
-// Texts of our own that stand in the places the form leaves to the
-// publisher: the caption's suffix, and the hyperlink box.
-inline constexpr char kCaptionSuffixUtf8[] = "  feed-collector";
-inline constexpr char kLinkCaptionUtf8[] = "feed-collector 项目主页";
-inline constexpr char kLinkAddress[] = "https://example.org/feed-collector";
-
-// Headers and widths of the list's seven columns.
-struct ListColumn {
-  const char* headerUtf8;
-  int width;
-};
-inline constexpr std::array<ListColumn, 7> kListColumns = {{
-    {"ID", 50},
-    {"用户名", 100},
-    {"用户ID", 100},
-    {"作品ID", 100},
-    {"标题", 100},
-    {"发表时间", 100},
-    {"在线地址", 100},
-}};
 
 struct MainWindowControls {
   GtkWidget* window;      // toplevel, not shown, centred on its monitor
@@ -60,7 +38,7 @@ struct MainWindowControls {
   // A GtkTreeView over |rows| inside a framed scrolled window (placed).
   GtkWidget* 超级列表框1;
   GtkWidget* 超级列表框1_frame;
-  GtkListStore* rows;  // owned by the tree view; kListColumns.size() strings
+  GtkListStore* rows;  // owned by the tree view; form::kColumnCount strings
 };
 
 // Builds the window and its controls. GTK must be initialised.

@@ -1,12 +1,18 @@
 // The main window's form: the window's caption and size, and each control's
 // place, size and initial text, as every window implementation lays them
-// out. Texts are code page 936; positions and sizes are pixels, controls
-// relative to the window's client area.
+// out; every window takes its texts, places and columns from here. Texts
+// are code page 936; positions and sizes are pixels at 96 dots per inch
+// (kFormDpi), controls relative to the window's client area.
 
 #ifndef FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_FORM_H_
 #define FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_FORM_H_
 
+#include "collector/main_window.h"
+
 namespace feed::form {
+
+// The resolution the form's pixels are meant for.
+inline constexpr int kFormDpi = 96;
 
 // "Quenlo快手采集无水印视频软件", two spaces, a contact, two spaces and the
 // project's address (a reserved example name: it has no public home yet).
@@ -23,6 +29,20 @@ inline constexpr int kWindowHeight = 418;
 struct Place {
   int left, top, width, height;
 };
+
+// |pixels| of the form at |dpi| dots per inch, to the nearest pixel.
+// |pixels| and |dpi| are not negative.
+constexpr int ScaleToDpi(int pixels, int dpi) {
+  return (pixels * dpi + kFormDpi / 2) / kFormDpi;
+}
+// |place| at |dpi|: its edges are scaled, not its size, so that controls
+// that meet, overlap or stay apart at kFormDpi do so at every resolution.
+constexpr Place ScaleToDpi(const Place& place, int dpi) {
+  int left = ScaleToDpi(place.left, dpi);
+  int top = ScaleToDpi(place.top, dpi);
+  return {left, top, ScaleToDpi(place.left + place.width, dpi) - left,
+          ScaleToDpi(place.top + place.height, dpi) - top};
+}
 
 // 超级链接框1: one bold line, centred, with a thin border; a click opens
 // kLinkAddress with the system's handler for web addresses.
@@ -59,6 +79,55 @@ inline constexpr Place kCollectButton{568, 328, 80, 32};
 inline constexpr char kCollectCaption[] = "\xB2\xC9\xBC\xAF";
 // 超级列表框1: report view, seven left-aligned columns.
 inline constexpr Place kList{2, 2, 664, 312};
+
+// The labels and edit boxes by their names, for windows that keep them in
+// tables (see LabelIndex, EditBoxIndex).
+constexpr Place LabelPlace(Label label) {
+  switch (label) {
+    case Label::透明标签1:
+      return kCountLabel;
+    case Label::透明标签2:
+      return kPauseLabel;
+    case Label::透明标签3:
+      break;
+  }
+  return kStatusLabel;
+}
+// The initial caption; the status line starts empty.
+constexpr const char* LabelCaption(Label label) {
+  switch (label) {
+    case Label::透明标签1:
+      return kCountLabelCaption;
+    case Label::透明标签2:
+      return kPauseLabelCaption;
+    case Label::透明标签3:
+      break;
+  }
+  return "";
+}
+constexpr Place EditBoxPlace(EditBox box) {
+  switch (box) {
+    case EditBox::编辑框_采集次数:
+      return kCountBox;
+    case EditBox::编辑框_采集延时:
+      return kPauseBox;
+    case EditBox::编辑框_去重复:
+      break;
+  }
+  return kSeenIdBox;
+}
+// The initial text; the seen-id box starts empty.
+constexpr const char* EditBoxInitialText(EditBox box) {
+  switch (box) {
+    case EditBox::编辑框_采集次数:
+      return kCountInitial;
+    case EditBox::编辑框_采集延时:
+      return kPauseInitial;
+    case EditBox::编辑框_去重复:
+      break;
+  }
+  return "";
+}
 
 struct Column {
   const char* header;

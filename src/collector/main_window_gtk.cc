@@ -16,6 +16,8 @@
 namespace feed {
 namespace {
 
+constexpr size_t kColumns = form::kColumnCount;
+
 class GtkMainWindowImpl final : public GtkMainWindow {
  public:
   GtkMainWindowImpl();
@@ -58,7 +60,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // Brings a batch of the display state to the widgets; true when more is
   // left for the next update (already scheduled).
   bool ShowDisplayState();
-  void InsertRowNow(const std::array<std::string, kListColumns.size()>& cells);
+  void InsertRowNow(const std::array<std::string, kColumns>& cells);
   // Removes an update still to come.
   void DropDisplayUpdate();
   // Makes the program's change of |box|'s text; bumps its revision once.
@@ -103,10 +105,10 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // its own change at once (RowCount), and whatever reads the widgets
   // through the window's loop finds them up to date. Under display_mutex_.
   std::mutex display_mutex_;
-  std::vector<std::array<std::string, kListColumns.size()>> rows_;
+  std::vector<std::array<std::string, kColumns>> rows_;
   int first_changed_row_ = -1;  // rows changed since the last update
   int last_changed_row_ = -1;
-  std::array<std::optional<std::string>, 3> new_captions_;
+  std::array<std::optional<std::string>, kLabelCount> new_captions_;
   int row_to_show_ = -1;
   guint display_source_ = 0;  // the update to come, if any
   // The rows the list store has. Window thread.
@@ -263,7 +265,7 @@ void GtkMainWindowImpl::SetLabelCaption(Label label, const Text& caption) {
   std::string utf8 = GbkToUtf8(caption);
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
-    new_captions_[static_cast<size_t>(label)] = std::move(utf8);
+    new_captions_[static_cast<size_t>(LabelIndex(label))] = std::move(utf8);
   }
   DisplayChanged();
 }
@@ -289,7 +291,7 @@ int GtkMainWindowImpl::RowCount(ListBox) {
 void GtkMainWindowImpl::SetCellText(ListBox, int row, int column,
                                     const Text& text) {
   if (handoff_.closed() || row < 0 || column < 0 ||
-      column >= static_cast<int>(kListColumns.size())) {
+      column >= form::kColumnCount) {
     return;
   }
   std::string utf8 = GbkToUtf8(text);
@@ -345,9 +347,9 @@ void GtkMainWindowImpl::ScheduleDisplayUpdateLocked() {
 }
 
 void GtkMainWindowImpl::InsertRowNow(
-    const std::array<std::string, kListColumns.size()>& cells) {
-  std::array<gint, kListColumns.size()> columns;
-  std::array<GValue, kListColumns.size()> values{};
+    const std::array<std::string, kColumns>& cells) {
+  std::array<gint, kColumns> columns;
+  std::array<GValue, kColumns> values{};
   for (size_t i = 0; i < cells.size(); ++i) {
     columns[i] = static_cast<gint>(i);
     g_value_init(&values[i], G_TYPE_STRING);
@@ -365,10 +367,10 @@ bool GtkMainWindowImpl::ShowDisplayState() {
   // Rows go into the list a batch at a time, so that the window's loop is
   // never held up long by a run far ahead of it.
   constexpr int kRowsPerUpdate = 500;
-  std::vector<std::array<std::string, kListColumns.size()>> added;
-  std::vector<std::pair<int, std::array<std::string, kListColumns.size()>>>
+  std::vector<std::array<std::string, kColumns>> added;
+  std::vector<std::pair<int, std::array<std::string, kColumns>>>
       changed;
-  std::array<std::optional<std::string>, 3> captions;
+  std::array<std::optional<std::string>, kLabelCount> captions;
   int show = -1;
   bool more = false;
   {
@@ -405,8 +407,10 @@ bool GtkMainWindowImpl::ShowDisplayState() {
   }
   for (const auto& cells : added) InsertRowNow(cells);
   rows_shown_ += static_cast<int>(added.size());
-  const std::array<GtkWidget*, 3> labels = {c_.透明标签1, c_.透明标签2,
-                                            c_.透明标签3};
+  std::array<GtkWidget*, kLabelCount> labels{};
+  labels[LabelIndex(Label::透明标签1)] = c_.透明标签1;
+  labels[LabelIndex(Label::透明标签2)] = c_.透明标签2;
+  labels[LabelIndex(Label::透明标签3)] = c_.透明标签3;
   for (size_t i = 0; i < captions.size(); ++i) {
     if (captions[i]) SetLabelCaptionUtf8(labels[i], captions[i]->c_str());
   }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,9 +236,17 @@ TEST_F(GtkMainWindowTest, WindowAndControlsHaveTheFormsGeometry) {
 
 TEST_F(GtkMainWindowTest, ControlsStartWithTheFormsTextsAndSettings) {
   EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(c().window)));
-  EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(c().window)))
-                .rfind("Quenlo快手采集无水印视频软件", 0),
-            0u);
+  // The same caption and link as the Windows build shows.
+  const char kCaption[] =
+      "Quenlo快手采集无水印视频软件  feed-collector  "
+      "https://feed-collector.example/";
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(c().window)), kCaption);
+  EXPECT_STREQ(gtk_header_bar_get_title(GTK_HEADER_BAR(c().captionBar)),
+               kCaption);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().超级链接框1)),
+               "项目主页: feed-collector");
+  EXPECT_STREQ(gtk_link_button_get_uri(GTK_LINK_BUTTON(c().超级链接框1)),
+               "https://feed-collector.example/");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集次数)), "100");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集延时)), "10");
   EXPECT_EQ(window_->EditText(EditBox::编辑框_去重复), Text());
@@ -252,21 +262,21 @@ TEST_F(GtkMainWindowTest, ControlsStartWithTheFormsTextsAndSettings) {
             "采集延时:\u2002\u2002\u2002\u2002\u2002\u2002\u2002\u2002\u2002"
             "毫秒");
   EXPECT_EQ(LabelText(c().透明标签3), "");
-  EXPECT_STREQ(gtk_link_button_get_uri(GTK_LINK_BUTTON(c().超级链接框1)),
-               kLinkAddress);
 
   GtkTreeView* list = GTK_TREE_VIEW(c().超级列表框1);
-  ASSERT_EQ(gtk_tree_view_get_n_columns(list), 7u);
-  for (int i = 0; i < 7; ++i) {
+  const struct {
+    const char* header;
+    int width;
+  } columns[] = {{"ID", 50},        {"用户名", 100},   {"用户ID", 100},
+                 {"作品ID", 100},   {"标题", 100},     {"发表时间", 100},
+                 {"在线地址", 100}};
+  ASSERT_EQ(gtk_tree_view_get_n_columns(list), std::size(columns));
+  for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
     GtkTreeViewColumn* column = gtk_tree_view_get_column(list, i);
-    EXPECT_STREQ(gtk_tree_view_column_get_title(column),
-                 kListColumns[i].headerUtf8);
-    EXPECT_EQ(gtk_tree_view_column_get_fixed_width(column),
-              kListColumns[i].width);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(column), columns[i].header);
+    EXPECT_EQ(gtk_tree_view_column_get_fixed_width(column), columns[i].width);
     EXPECT_TRUE(gtk_tree_view_column_get_clickable(column));
   }
-  EXPECT_STREQ(kListColumns[0].headerUtf8, "ID");
-  EXPECT_STREQ(kListColumns[6].headerUtf8, "在线地址");
   EXPECT_EQ(gtk_tree_view_get_grid_lines(list), GTK_TREE_VIEW_GRID_LINES_BOTH);
   EXPECT_EQ(gtk_tree_selection_get_mode(gtk_tree_view_get_selection(list)),
             GTK_SELECTION_SINGLE);
@@ -576,22 +586,56 @@ TEST_F(GtkMainWindowTest, OperationsAfterTheLoopEndedReturnEmptyAtOnce) {
   EXPECT_EQ(CellText(c().rows, 0, 0), "");
 }
 
-// A caller waiting for the window thread when the loop ends is released.
+// Callers waiting for the window's thread when its loop ends are released
+// without their work being done, and later callers return at once.
 TEST_F(GtkMainWindowTest, EndOfLoopReleasesWaitingCallers) {
-  std::atomic<bool> calling{false};
-  std::vector<std::thread> callers;
+  struct Caller {
+    std::thread thread;
+    std::atomic<bool> returned{false};
+    bool read = true;  // what ReadEditText answered
+  };
+  std::array<Caller, 3> callers;
+  Text read_text("untouched");
   window_->Run(OnCreated([&] {
-    for (int i = 0; i < 3; ++i) {
-      callers.emplace_back([&] {
-        calling = true;
-        for (int n = 0; n < 1000; ++n) window_->InsertRow(ListBox::超级列表框1);
+    // The window's thread is busy here, so every call waits for it.
+    for (size_t i = 0; i < callers.size(); ++i) {
+      Caller& caller = callers[i];
+      caller.thread = std::thread([&, i] {
+        if (i == 0) {
+          caller.read = window_->ReadEditText(EditBox::编辑框_采集次数,
+                                              read_text);
+        } else {
+          window_->SetEditText(EditBox::编辑框_采集延时, Text("55"));
+        }
+        caller.returned = true;
       });
     }
-    while (!calling) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const Caller& caller : callers) EXPECT_FALSE(caller.returned);
     window_->Quit();
   }));
-  for (std::thread& caller : callers) caller.join();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool all_returned = false;
+  while (!all_returned && std::chrono::steady_clock::now() < deadline) {
+    all_returned = std::all_of(callers.begin(), callers.end(),
+                               [](const Caller& c) { return c.returned.load(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!all_returned) {
+    ADD_FAILURE() << "a caller still waits after the loop ended";
+    // Nothing may be torn down under it.
+    for (Caller& caller : callers) caller.thread.detach();
+    (void)window_.release();
+    return;
+  }
+  for (Caller& caller : callers) caller.thread.join();
+  EXPECT_FALSE(callers[0].read);
+  EXPECT_EQ(read_text, Text("untouched"));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集延时)), "10");
+  // After the end, at once.
+  Text after("untouched");
+  EXPECT_FALSE(window_->ReadEditText(EditBox::编辑框_采集次数, after));
+  EXPECT_EQ(after, Text("untouched"));
 }
 
 }  // namespace

@@ -37,13 +37,12 @@
 
 #include "collector/main_window.h"
 #include "collector/main_window_form.h"
+#include "collector/main_window_form_win32.h"
 #include "collector/main_window_win32.h"
 #include "text/win32_strings.h"
 
 namespace feed {
 namespace {
-
-using win32::ControlId;
 
 // Runs the std::function<void()> at lParam on the window's thread.
 constexpr UINT kRunHere = WM_APP + 1;
@@ -53,10 +52,6 @@ constexpr UINT kEndLoop = WM_APP + 2;
 // its period: short enough to look immediate.
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayTimerMilliseconds = 40;
-
-constexpr int kEditBoxCount = 3;
-
-int EditBoxIndex(EditBox box) { return static_cast<int>(box); }
 
 // A control's whole text.
 Text TextOf(HWND control) {
@@ -69,7 +64,8 @@ Text TextOf(HWND control) {
 
 class Win32MainWindow : public MainWindow {
  public:
-  Win32MainWindow() : thread_id_(::GetCurrentThreadId()) {}
+  explicit Win32MainWindow(int dpi)
+      : thread_id_(::GetCurrentThreadId()), dpi_(dpi) {}
   ~Win32MainWindow() override;
 
   // Creates the window and its controls; false when it cannot.
@@ -113,9 +109,6 @@ class Win32MainWindow : public MainWindow {
   // running it) once the loop has ended.
   bool OnWindowThread(const std::function<void()>& work);
 
-  HWND AddControl(ControlId id, const wchar_t* className, const char* text,
-                  const form::Place& place, DWORD style, DWORD exStyle = 0);
-  void AddColumns();
   HWND EditHandle(EditBox box) const;
   void RequestClose();
   bool IsEscapeForThisWindow(const MSG& message) const;
@@ -132,13 +125,14 @@ class Win32MainWindow : public MainWindow {
   LRESULT OnControlColour(HDC dc, HWND control);
 
   const DWORD thread_id_;
+  const int dpi_;  // the resolution the form is laid out for
   HWND window_ = nullptr;
   HWND link_ = nullptr;
   HWND check_box_ = nullptr;
   HWND list_ = nullptr;
   std::array<HWND, kEditBoxCount> edit_boxes_{};
-  std::array<HWND, 3> labels_{};
-  HFONT link_font_ = nullptr;
+  std::array<HWND, kLabelCount> labels_{};
+  win32::FormFonts fonts_;
 
   MainWindowEvents events_;
   std::atomic<bool> loop_ended_{false};
@@ -175,7 +169,7 @@ class Win32MainWindow : public MainWindow {
   std::vector<std::array<Text, form::kColumnCount>> rows_;
   int first_changed_row_ = -1;  // rows changed since the last update
   int last_changed_row_ = -1;
-  std::array<std::optional<Text>, 3> new_captions_;
+  std::array<std::optional<Text>, kLabelCount> new_captions_;
   int row_to_show_ = -1;
   std::atomic<bool> display_changed_{false};
   std::atomic<int> row_count_{0};  // rows_.size(), changed under the lock
@@ -183,7 +177,6 @@ class Win32MainWindow : public MainWindow {
 
 Win32MainWindow::~Win32MainWindow() {
   if (window_ && ::IsWindow(window_)) ::DestroyWindow(window_);
-  if (link_font_) ::DeleteObject(link_font_);
 }
 
 bool Win32MainWindow::Create() {
@@ -207,108 +200,22 @@ bool Win32MainWindow::Create() {
     return false;
   }
 
-  int left = (::GetSystemMetrics(SM_CXSCREEN) - form::kWindowWidth) / 2;
-  int top = (::GetSystemMetrics(SM_CYSCREEN) - form::kWindowHeight) / 2;
-  // Fixed frame: no sizing border, no maximise box. Not clipping its
-  // children lets the transparent labels show the window through them.
-  window_ = ::CreateWindowExW(
-      WS_EX_APPWINDOW, win32::kMainWindowClass,
-      WideFromGbk(form::kWindowCaption).c_str(),
-      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, left, top,
-      form::kWindowWidth, form::kWindowHeight, nullptr, nullptr, instance,
-      this);
+  window_ = win32::CreateFormWindow(win32::kMainWindowClass, dpi_, this);
   if (!window_) return false;
+  win32::FormControls made;
+  if (!win32::CreateFormControls(window_, dpi_, fonts_, made)) return false;
+  link_ = made.link;
+  check_box_ = made.check_box;
+  list_ = made.list;
+  labels_ = made.labels;
+  edit_boxes_ = made.edit_boxes;
 
-  LOGFONTW linkFont{};
-  linkFont.lfHeight = -form::kLinkFontHeight;  // character height, not cell
-  linkFont.lfWeight = FW_BOLD;
-  linkFont.lfCharSet = GB2312_CHARSET;
-  link_font_ = ::CreateFontIndirectW(&linkFont);
-
-  // Labels give way to the edit boxes they lie under (透明标签2 around
-  // 编辑框_采集延时) instead of painting their text over them.
-  const DWORD kLabel = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | WS_CLIPSIBLINGS;
-  const DWORD kSingleLine = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-  link_ = AddControl(win32::kLinkBoxId, L"Static", form::kLinkCaption,
-                     form::kLinkBox,
-                     SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | SS_NOPREFIX |
-                         WS_BORDER);
-  labels_[2] = AddControl(win32::kStatusLabelId, L"Static", "",
-                          form::kStatusLabel, kLabel);
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_采集延时)] =
-      AddControl(win32::kPauseBoxId, L"Edit", form::kPauseInitial,
-                 form::kPauseBox, kSingleLine, WS_EX_CLIENTEDGE);
-  labels_[1] = AddControl(win32::kPauseLabelId, L"Static",
-                          form::kPauseLabelCaption, form::kPauseLabel, kLabel);
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_去重复)] = AddControl(
-      win32::kSeenIdBoxId, L"Edit", "", form::kSeenIdBox,
-      WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-      WS_EX_CLIENTEDGE);
-  check_box_ = AddControl(win32::kCheckBoxId, L"Button", form::kCheckBoxCaption,
-                          form::kCheckBox,
-                          WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER);
-  labels_[0] = AddControl(win32::kCountLabelId, L"Static",
-                          form::kCountLabelCaption, form::kCountLabel, kLabel);
-  edit_boxes_[EditBoxIndex(EditBox::编辑框_采集次数)] =
-      AddControl(win32::kCountBoxId, L"Edit", form::kCountInitial,
-                 form::kCountBox, kSingleLine, WS_EX_CLIENTEDGE);
-  AddControl(win32::kCollectButtonId, L"Button", form::kCollectCaption,
-             form::kCollectButton,
-             WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER);
-  list_ = AddControl(win32::kListId, WC_LISTVIEWW, "", form::kList,
-                     WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA,
-                     WS_EX_CLIENTEDGE);
-  for (HWND control : {link_, labels_[0], labels_[1], labels_[2], check_box_,
-                       list_, edit_boxes_[0], edit_boxes_[1], edit_boxes_[2]}) {
-    if (!control) return false;
-  }
-
-  // The status line lies over the link box and must show above it.
-  ::SetWindowPos(labels_[2], HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ::SendMessageW(link_, WM_SETFONT, reinterpret_cast<WPARAM>(link_font_), FALSE);
-  for (HWND box : edit_boxes_) ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
-  ::SendMessageW(check_box_, BM_SETCHECK, BST_CHECKED, 0);
   for (HWND shows : {list_, labels_[0], labels_[1], labels_[2], edit_boxes_[0],
                      edit_boxes_[1], edit_boxes_[2]}) {
     ::SetWindowSubclass(shows, &DisplayProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
-  ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE,
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  AddColumns();
   ::SetTimer(window_, kDisplayTimer, kDisplayTimerMilliseconds, nullptr);
   return true;
-}
-
-HWND Win32MainWindow::AddControl(ControlId id, const wchar_t* className,
-                                 const char* text, const form::Place& place,
-                                 DWORD style, DWORD exStyle) {
-  HWND control = ::CreateWindowExW(
-      exStyle, className, WideFromGbk(text).c_str(),
-      WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.width,
-      place.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      ::GetModuleHandleW(nullptr), nullptr);
-  if (control) {
-    ::SendMessageW(control, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                   FALSE);
-  }
-  return control;
-}
-
-void Win32MainWindow::AddColumns() {
-  for (int i = 0; i < form::kColumnCount; ++i) {
-    std::wstring header = WideFromGbk(form::kColumns[i].header);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = form::kColumns[i].width;
-    column.pszText = header.data();
-    column.iSubItem = i;
-    ::SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(&column));
-  }
 }
 
 HWND Win32MainWindow::EditHandle(EditBox box) const {
@@ -394,7 +301,7 @@ void Win32MainWindow::SetLabelCaption(Label label, const Text& caption) {
   if (loop_ended_) return;
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
-    new_captions_[static_cast<size_t>(label)] = caption;
+    new_captions_[static_cast<size_t>(LabelIndex(label))] = caption;
   }
   DisplayChanged();
 }
@@ -458,7 +365,7 @@ void Win32MainWindow::ApplyDisplayChanges() {
   int first = -1;
   int last = -1;
   int show = -1;
-  std::array<std::optional<Text>, 3> captions;
+  std::array<std::optional<Text>, kLabelCount> captions;
   {
     std::lock_guard<std::mutex> lock(display_mutex_);
     count = static_cast<int>(rows_.size());
@@ -750,12 +657,16 @@ LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
 }  // namespace
 
 std::unique_ptr<MainWindow> CreateMainWindow() {
-  auto window = std::make_unique<Win32MainWindow>();
-  if (!window->Create()) return nullptr;
-  return window;
+  return win32::CreateMainWindowAtDpi(win32::SystemDpi());
 }
 
 namespace win32 {
+
+std::unique_ptr<MainWindow> CreateMainWindowAtDpi(int dpi) {
+  auto window = std::make_unique<Win32MainWindow>(dpi);
+  if (!window->Create()) return nullptr;
+  return window;
+}
 
 HWND WindowHandle(MainWindow& window) {
   return static_cast<Win32MainWindow&>(window).handle();

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "collector/main_window.h"
 
 namespace feed::win32 {
@@ -26,6 +28,11 @@ enum ControlId : int {
   kCollectButtonId,     // 按钮_采集
   kListId,              // 超级列表框1
 };
+
+// CreateMainWindow with the form laid out for |dpi| dots per inch instead
+// of the screen's (96 is the form's own size): places, fonts and column
+// widths are scaled by |dpi| / 96. Null when the window cannot be created.
+std::unique_ptr<MainWindow> CreateMainWindowAtDpi(int dpi);
 
 // The top-level window of a window that CreateMainWindow made here; null
 // once its loop has ended.

@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "collector/collector_app_test.h"
 #include "collector/main_window_contract_test.h"
-#include "collector/main_window_form.h"
+#include "tests/support/form_layout_win32.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -44,10 +45,12 @@ class Win32Probe : public MainWindowProbe {
     return GbkFromWide(buffer);
   }
   Text LabelCaption(Label label) override {
-    const int ids[] = {win32::kCountLabelId, win32::kPauseLabelId,
-                       win32::kStatusLabelId};
+    int ids[kLabelCount] = {};
+    ids[LabelIndex(Label::透明标签1)] = win32::kCountLabelId;
+    ids[LabelIndex(Label::透明标签2)] = win32::kPauseLabelId;
+    ids[LabelIndex(Label::透明标签3)] = win32::kStatusLabelId;
     wchar_t buffer[256] = {};
-    ::GetWindowTextW(Control(window_, ids[static_cast<int>(label)]), buffer, 256);
+    ::GetWindowTextW(Control(window_, ids[LabelIndex(label)]), buffer, 256);
     return GbkFromWide(buffer);
   }
   bool IsRowInView(int row) override {
@@ -140,9 +143,12 @@ TEST_P(Win32MainWindowTest, WindowFrameSizeAndPlace) {
   wchar_t className[64] = {};
   ::GetClassNameW(window(), className, 64);
   EXPECT_STREQ(className, win32::kMainWindowClass);
+  // The same caption as the Linux build shows.
   wchar_t caption[256] = {};
   ::GetWindowTextW(window(), caption, 256);
-  EXPECT_EQ(GbkFromWide(caption), Text(form::kWindowCaption));
+  EXPECT_STREQ(caption,
+               L"Quenlo快手采集无水印视频软件  feed-collector  "
+               L"https://feed-collector.example/");
 
   LONG style = ::GetWindowLongW(window(), GWL_STYLE);
   EXPECT_TRUE(style & WS_CAPTION);
@@ -170,35 +176,36 @@ TEST_P(Win32MainWindowTest, ControlsAsTheFormHasThem) {
   struct Expected {
     int id;
     const wchar_t* className;
-    form::Place place;
-    const char* text;
+    ControlPlace place;
+    const wchar_t* text;
     DWORD styleOn;
     DWORD styleOff;
     bool tabStop;
   };
   const DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL;
   const Expected controls[] = {
-      {win32::kLinkBoxId, L"Static", form::kLinkBox, form::kLinkCaption,
+      {win32::kLinkBoxId, L"Static", {8, 328, 304, 48},
+       L"项目主页: feed-collector",
        SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | WS_BORDER, 0, false},
-      {win32::kStatusLabelId, L"Static", form::kStatusLabel, "",
+      {win32::kStatusLabelId, L"Static", {16, 328, 168, 16}, L"",
        SS_CENTERIMAGE, SS_CENTER | WS_BORDER, false},
-      {win32::kPauseBoxId, L"Edit", form::kPauseBox, "10", kEdit,
+      {win32::kPauseBoxId, L"Edit", {488, 362, 40, 20}, L"10", kEdit,
        ES_MULTILINE | ES_PASSWORD | ES_NUMBER | ES_UPPERCASE | ES_NOHIDESEL,
        true},
-      {win32::kPauseLabelId, L"Static", form::kPauseLabel,
-       form::kPauseLabelCaption, SS_CENTERIMAGE, SS_CENTER, false},
-      {win32::kSeenIdBoxId, L"Edit", form::kSeenIdBox, "",
+      {win32::kPauseLabelId, L"Static", {427, 360, 141, 24},
+       L"采集延时:         毫秒", SS_CENTERIMAGE, SS_CENTER, false},
+      {win32::kSeenIdBoxId, L"Edit", {32, 456, 240, 64}, L"",
        ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
        ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL | ES_NOHIDESEL, true},
-      {win32::kCheckBoxId, L"Button", form::kCheckBox, form::kCheckBoxCaption,
+      {win32::kCheckBoxId, L"Button", {328, 328, 80, 24}, L"是否去重复",
        BS_AUTOCHECKBOX | BS_VCENTER, BS_LEFTTEXT, true},
-      {win32::kCountLabelId, L"Static", form::kCountLabel,
-       form::kCountLabelCaption, SS_CENTERIMAGE, SS_CENTER, false},
-      {win32::kCountBoxId, L"Edit", form::kCountBox, "100", kEdit,
+      {win32::kCountLabelId, L"Static", {424, 328, 56, 24}, L"采集次数:",
+       SS_CENTERIMAGE, SS_CENTER, false},
+      {win32::kCountBoxId, L"Edit", {488, 330, 40, 20}, L"100", kEdit,
        ES_MULTILINE | ES_PASSWORD | ES_NUMBER, true},
-      {win32::kCollectButtonId, L"Button", form::kCollectButton,
-       form::kCollectCaption, BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON, true},
-      {win32::kListId, L"SysListView32", form::kList, "",
+      {win32::kCollectButtonId, L"Button", {568, 328, 80, 32}, L"采集",
+       BS_CENTER | BS_VCENTER, BS_DEFPUSHBUTTON, true},
+      {win32::kListId, L"SysListView32", {2, 2, 664, 312}, L"",
        LVS_REPORT | LVS_SINGLESEL, LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER |
            LVS_EDITLABELS | LVS_SORTASCENDING | LVS_SORTDESCENDING,
        true},
@@ -209,14 +216,10 @@ TEST_P(Win32MainWindowTest, ControlsAsTheFormHasThem) {
     HWND c = control(e.id);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(ClassOf(c), e.className);
-    RECT rect = PlaceInClientArea(c);
-    EXPECT_EQ(rect.left, e.place.left);
-    EXPECT_EQ(rect.top, e.place.top);
-    EXPECT_EQ(rect.right - rect.left, e.place.width);
-    EXPECT_EQ(rect.bottom - rect.top, e.place.height);
+    EXPECT_EQ(PlaceOf(c), e.place);
     wchar_t text[256] = {};
     ::GetWindowTextW(c, text, 256);
-    EXPECT_EQ(GbkFromWide(text), Text(e.text));
+    EXPECT_STREQ(text, e.text);
     DWORD style = static_cast<DWORD>(::GetWindowLongW(c, GWL_STYLE));
     EXPECT_EQ(style & e.styleOn, e.styleOn);
     EXPECT_EQ(style & e.styleOff, 0u);
@@ -259,9 +262,16 @@ TEST_P(Win32MainWindowTest, ListColumnsAndLooks) {
                      LVS_EX_ONECLICKACTIVATE | LVS_EX_SUBITEMIMAGES));
   HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);
-  EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), form::kColumnCount);
+  const struct {
+    const wchar_t* header;
+    int width;
+  } columns[] = {{L"ID", 50},       {L"用户名", 100},  {L"用户ID", 100},
+                 {L"作品ID", 100},  {L"标题", 100},    {L"发表时间", 100},
+                 {L"在线地址", 100}};
+  const int count = static_cast<int>(std::size(columns));
+  EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), count);
   EXPECT_TRUE(::GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS);
-  for (int i = 0; i < form::kColumnCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     wchar_t text[64] = {};
     LVCOLUMNW column{};
@@ -270,8 +280,8 @@ TEST_P(Win32MainWindowTest, ListColumnsAndLooks) {
     column.cchTextMax = 64;
     ASSERT_TRUE(::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i),
                                reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(GbkFromWide(text), Text(form::kColumns[i].header));
-    EXPECT_EQ(column.cx, form::kColumns[i].width);
+    EXPECT_STREQ(text, columns[i].header);
+    EXPECT_EQ(column.cx, columns[i].width);
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     EXPECT_FALSE(column.fmt & LVCFMT_IMAGE);
   }
@@ -457,6 +467,68 @@ TEST_P(Win32MainWindowTest,
     EXPECT_TRUE(WaitFor([&] { return keyboard.focus() == control(win32::kCheckBoxId); }))
         << "the focus is on control " << ::GetDlgCtrlID(keyboard.focus());
     EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
+  }
+}
+
+// The form laid out for the resolutions of Windows' display scales 100,
+// 125, 150 and 200 %: the window, its controls, fonts and columns grow with
+// the resolution, and the controls keep their places relative to each
+// other, inside the client area.
+TEST(Win32MainWindowDpiTest, TheFormGrowsWithTheResolution) {
+  struct Case {
+    int dpi;
+    LONG width, height;  // of the window, frame included
+    ControlPlace list, button;
+    LONG first_column, other_columns;
+    LONG link_font;  // character height
+  };
+  const Case cases[] = {
+      {96, 681, 418, {2, 2, 664, 312}, {568, 328, 80, 32}, 50, 100, 14},
+      {120, 851, 523, {3, 3, 830, 390}, {710, 410, 100, 40}, 63, 125, 18},
+      {144, 1022, 627, {3, 3, 996, 468}, {852, 492, 120, 48}, 75, 150, 21},
+      {192, 1362, 836, {4, 4, 1328, 624}, {1136, 656, 160, 64}, 100, 200, 28},
+  };
+  auto font_height = [](HWND control) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(
+                     ::SendMessageW(control, WM_GETFONT, 0, 0)),
+                 sizeof(font), &font);
+    return font.lfHeight;
+  };
+  LONG text_font_at_96 = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message() << each.dpi << " dpi");
+    std::unique_ptr<MainWindow> made = win32::CreateMainWindowAtDpi(each.dpi);
+    if (!made) {
+      ASSERT_EQ(::GetEnvironmentVariableW(L"DISPLAY", nullptr, 0), 0u)
+          << "the window could not be created although DISPLAY is set";
+      GTEST_SKIP() << "no display: the window cannot be created";
+    }
+    HWND window = win32::WindowHandle(*made);
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, each.width);
+    EXPECT_EQ(outer.bottom - outer.top, each.height);
+    HWND list = Control(window, win32::kListId);
+    EXPECT_EQ(PlaceOf(list), each.list);
+    EXPECT_EQ(PlaceOf(Control(window, win32::kCollectButtonId)), each.button);
+    ExpectControlsInsideAndApart(window);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0),
+              each.first_column);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 6, 0),
+              each.other_columns);
+    EXPECT_EQ(font_height(Control(window, win32::kLinkBoxId)), -each.link_font);
+    // Every other control shares the one text font, which grows with the
+    // resolution as the places do.
+    LONG text_font = font_height(Control(window, win32::kCountLabelId));
+    if (each.dpi == 96) text_font_at_96 = text_font;
+    EXPECT_NEAR(text_font, text_font_at_96 * each.dpi / 96.0, 1.0);
+    for (int id : {win32::kStatusLabelId, win32::kPauseBoxId,
+                   win32::kPauseLabelId, win32::kSeenIdBoxId,
+                   win32::kCheckBoxId, win32::kCountBoxId,
+                   win32::kCollectButtonId, win32::kListId}) {
+      EXPECT_EQ(font_height(Control(window, id)), text_font) << id;
+    }
   }
 }
 

@@ -23,6 +23,10 @@ from harness import RECORD_FILE, SEEN_ID_FILE, ground_truth
 
 BUILD = os.path.join(harness.ROOT, "build")
 
+CAPTION = ("Quenlo快手采集无水印视频软件  feed-collector  "
+           "https://feed-collector.example/")
+LINK_TEXT = "项目主页: feed-collector"
+
 
 def build_file(variable, *parts):
     return os.environ.get(variable) or os.path.join(BUILD, *parts)
@@ -141,6 +145,10 @@ class CollectorScenarios(Scenarios):
     def test_collects_new_items_and_suppresses_them_at_the_next_start(self):
         simulator = self.simulator("--seed", "7")
         program = self.program()
+        # Both builds show the one caption and link of the form.
+        window = program.window()
+        self.assertEqual(window.title, CAPTION)
+        self.assertIn(LINK_TEXT, window.texts())
         program.set_settings(3, 0)
         program.collect(simulator, 3)
 

@@ -271,6 +271,11 @@ class Window:
     def rows(self):
         return self._with_role("table")[0]["rows"]
 
+    def texts(self):
+        """Every name and text the controls show."""
+        return {c.get(key) for c in self.controls for key in ("name", "text")
+                if c.get(key)}
+
 
 def centre(control):
     x, y, width, height = control["extents"]
