@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "collector/program_icon_gtk.h"
 #include "text/code_page.h"
 
 namespace feed {
@@ -212,6 +213,7 @@ MainWindowControls BuildMainWindowControls() {
   gtk_window_set_titlebar(window, c.captionBar);
   gtk_window_set_title(window, gtk_header_bar_get_title(
                                    GTK_HEADER_BAR(c.captionBar)));
+  SetProgramIcon(window);
 
   c.client = gtk_layout_new(nullptr, nullptr);
   gtk_style_context_add_class(gtk_widget_get_style_context(c.client),

@@ -290,10 +290,17 @@ class Program:
     # a run counts as ended.
     settle_seconds = 1.0
 
-    def __init__(self, environment, binary, directory):
+    def __init__(self, environment, binary, directory, installed=False):
+        """|installed|: the program runs where it is, and |directory| is the
+        data folder it chooses and makes itself; otherwise it is copied
+        into |directory| and keeps its files there."""
         self.environment = environment
         self.directory = directory
         self.display_env = environment.env  # the display it shows on
+        self.process = None
+        if installed:
+            self.binary = binary
+            return
         os.makedirs(directory, exist_ok=True)
         self.binary = os.path.join(directory, os.path.basename(binary))
         # A second copy in the same folder runs the file that is there.
@@ -301,7 +308,6 @@ class Program:
                 os.path.exists(self.binary) and
                 filecmp.cmp(binary, self.binary)):
             shutil.copy2(binary, self.binary)
-        self.process = None
 
     # Files beside the program.
     def file_bytes(self, name):
@@ -448,10 +454,14 @@ class LinuxProgram(Program):
 
     |user|: an unprivileged user name to run it as (root ignores file
     permissions); it then gets a session bus, a home and a runtime folder
-    of its own, and its folder is made that user's."""
+    of its own, and its folder is made that user's. An |installed| program
+    run as a |user| gets that user's own home instead, as a login gives
+    it, and no XDG_DATA_HOME: it keeps its files in the default data
+    folder there."""
 
-    def __init__(self, environment, binary, directory, user=None):
-        super().__init__(environment, binary, directory)
+    def __init__(self, environment, binary, directory, user=None,
+                 installed=False):
+        super().__init__(environment, binary, directory, installed)
         self._as_user = []
         env = dict(environment.env)
         bus = environment.path("session-bus")
@@ -463,10 +473,15 @@ class LinuxProgram(Program):
             os.chmod(environment.directory, 0o711)
             env["XDG_RUNTIME_DIR"] = self._own_folder(
                 environment.path("runtime-" + user), entry)
-            env["HOME"] = self._own_folder(environment.path("home-" + user),
-                                           entry)
+            env.update(USER=user, LOGNAME=user)
+            if installed:
+                env["HOME"] = entry.pw_dir
+                env.pop("XDG_DATA_HOME", None)
+            else:
+                env["HOME"] = self._own_folder(
+                    environment.path("home-" + user), entry)
+                os.chown(directory, entry.pw_uid, entry.pw_gid)
             bus = os.path.join(env["XDG_RUNTIME_DIR"], "session-bus")
-            os.chown(directory, entry.pw_uid, entry.pw_gid)
             # A display of its own: the first program on a display names
             # its accessibility bus there for every later one, and one
             # user's bus is closed to the others.
