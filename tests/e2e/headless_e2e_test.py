@@ -99,10 +99,31 @@ class WindowsHeadless(HeadlessProgram):
         super().__init__(wine.environment, binary, directory)
         self.env = wine.env
 
-    def command(self, options):
+    def windows_path(self):
         # Z: is the Unix root in a Wine prefix.
-        path = "Z:" + self.binary.replace("/", "\\")
-        return ["wine", "cmd", "/c", path] + list(options)
+        return "Z:" + self.binary.replace("/", "\\")
+
+    def command(self, options):
+        return ["wine", "cmd", "/c", self.windows_path()] + list(options)
+
+    def signal(self, number):
+        """Under Wine a SIGINT to the program's own process is its console's
+        Ctrl+C (CTRL_C_EVENT). Not to the whole group: Wine's launcher
+        (start.exe, which runs cmd) would end at once with status 0 while
+        the program is still saving (measured with Wine 8)."""
+        path = self.windows_path().encode()
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    argv0 = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            if argv0 == path:
+                os.kill(int(pid), number)
+                return
+        raise harness.Failure("the program's process is not there")
 
 
 class HeadlessScenarios(base.Scenarios):
