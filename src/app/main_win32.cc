@@ -25,9 +25,8 @@ void BeforeWindow() { feed::SetFatalReporter(&ShowFatalError); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   feed::InstallOutOfMemoryHandler();
-  int code = feed::ProgramMain("feed-collector",
-                               feed::CommandLineArguments(0, nullptr),
-                               &BeforeWindow);
+  int code = feed::ProgramMain(
+      "feed-collector", feed::CommandLineArguments(0, nullptr), &BeforeWindow);
   // At once: a run still going after the close deadline ends with the
   // process, and nothing is torn down under it.
   ::ExitProcess(static_cast<UINT>(code));

@@ -110,7 +110,8 @@ std::string UsageSynopsis(std::string_view program) {
   std::string name(program);
   return "Usage: " + name +
          " [--headless [--count N] [--delay MS] [--no-suppress]]\n"
-         "       " + name + " --help | --version\n";
+         "       " +
+         name + " --help | --version\n";
 }
 
 std::string UsageText(std::string_view program) {

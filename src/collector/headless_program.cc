@@ -19,9 +19,9 @@ int RunHeadlessProgram(const HeadlessSettings& settings) {
                               std::move(output));
   // Before any thread starts (the run's, the HTTP service's).
   if (!HandleInterrupts([run] { run->Interrupt(); })) {
-    WriteStandardError(Text(
-        "feed-collector: cannot handle interrupts; Ctrl+C ends the run "
-        "without saving the seen-id list\n"));
+    WriteStandardError(
+        Text("feed-collector: cannot handle interrupts; Ctrl+C ends the run "
+             "without saving the seen-id list\n"));
   }
   ChangeCurrentDirectory(DataDirectory());
   return run->Run();

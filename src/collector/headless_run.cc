@@ -49,7 +49,8 @@ StatusCounts ReadStatusLine(const Text& status) {
   if (line.substr(0, kStatusPrefix.size()) != kStatusPrefix) return counts;
   size_t unstored = line.find(kUnstoredRecords);
   if (unstored != std::string_view::npos) {
-    counts.unstored = TextToInt(Text(line.substr(unstored + kUnstoredRecords.size())));
+    counts.unstored =
+        TextToInt(Text(line.substr(unstored + kUnstoredRecords.size())));
   }
   counts.seenIdsUnstored =
       line.size() >= kSeenIdsUnstored.size() &&
@@ -125,7 +126,8 @@ HeadlessTally HeadlessRun::Tally() {
   tally.seenIdsFailed = status.seenIdsUnstored;
   if (suppress_) {
     tally.stored = std::max(0, rows - status.unstored);
-    int64_t looked = tally.fetch > 0 ? static_cast<int64_t>(reads - readsBefore) : 0;
+    int64_t looked =
+        tally.fetch > 0 ? static_cast<int64_t>(reads - readsBefore) : 0;
     tally.duplicates = static_cast<int>(std::max<int64_t>(0, looked - rows));
   }
   return tally;

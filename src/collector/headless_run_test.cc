@@ -22,11 +22,15 @@ TEST(HeadlessRunTest, StatusLineCountsAsRecordHandlingWritesThem) {
   struct Case {
     int rows, unstored;
     bool seenIds;
-  } cases[] = {{0, 0, false}, {12, 0, false}, {12, 3, false},
-               {5, 0, true},  {40, 17, true}};
+  } cases[] = {{0, 0, false},
+               {12, 0, false},
+               {12, 3, false},
+               {5, 0, true},
+               {40, 17, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + "/" + std::to_string(c.unstored));
-    StatusCounts counts = ReadStatusLine(StatusLine(c.rows, c.unstored, c.seenIds));
+    StatusCounts counts =
+        ReadStatusLine(StatusLine(c.rows, c.unstored, c.seenIds));
     EXPECT_EQ(counts.unstored, c.unstored);
     EXPECT_EQ(counts.seenIdsUnstored, c.seenIds);
   }
@@ -78,7 +82,8 @@ FeedAccess AccessTo(std::shared_ptr<Feed> feed) {
       return Text();
     }
     status = Text("200");
-    return Text(MakeFeedReplyUtf8(MakeFixtureItems(5, static_cast<uint32_t>(n))));
+    return Text(
+        MakeFeedReplyUtf8(MakeFixtureItems(5, static_cast<uint32_t>(n))));
   };
   access.pause = [feed](int32_t, const StopSignal&) { ++feed->pauses; };
   return access;
@@ -116,23 +121,25 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
   ScratchDirectory dir;
   {
     auto out = std::make_shared<Output>();
-    HeadlessRun run(Settings("2"), dir.path(), AccessTo(std::make_shared<Feed>()),
-                    Into(out));
+    HeadlessRun run(Settings("2"), dir.path(),
+                    AccessTo(std::make_shared<Feed>()), Into(out));
     EXPECT_EQ(run.Run(), kExitCollected);
     // One line per fetch.
     TextArray lines = SplitText(Text(out->progress), "\n");
     ASSERT_EQ(lines.Count(), 2) << out->progress;
-    EXPECT_EQ(lines[1].view().rfind(
-                  "fetch 1 of 2, 5 stored, 0 duplicates skipped, 0 failed, ", 0),
-              0u);
-    EXPECT_EQ(lines[2].view().rfind(
-                  "fetch 2 of 2, 10 stored, 0 duplicates skipped, 0 failed, ",
-                  0),
-              0u);
+    EXPECT_EQ(
+        lines[1].view().rfind(
+            "fetch 1 of 2, 5 stored, 0 duplicates skipped, 0 failed, ", 0),
+        0u);
+    EXPECT_EQ(
+        lines[2].view().rfind(
+            "fetch 2 of 2, 10 stored, 0 duplicates skipped, 0 failed, ", 0),
+        0u);
     EXPECT_EQ(out->progress.back(), '\n');
     EXPECT_EQ(out->summary.rfind(
                   "finished: fetch 2 of 2, 10 stored, 0 duplicates skipped, "
-                  "0 failed, ", 0),
+                  "0 failed, ",
+                  0),
               0u);
     EXPECT_EQ(out->summary.back(), '\n');
   }
@@ -147,12 +154,15 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
   EXPECT_EQ(again.Run(), kExitCollected);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 3 of 3, 5 stored, 10 duplicates skipped, "
-                "0 failed, ", 0),
+                "0 failed, ",
+                0),
             0u);
-  EXPECT_EQ(SplitText(BytesToText(ReadWholeFile(
-                          ConcatText(dir.path(), kRecordFileName))), "\r\n")
-                .Count(),
-            15);
+  EXPECT_EQ(
+      SplitText(
+          BytesToText(ReadWholeFile(ConcatText(dir.path(), kRecordFileName))),
+          "\r\n")
+          .Count(),
+      15);
 }
 
 TEST(HeadlessRunTest, WithoutSuppressionNothingIsStored) {
@@ -176,7 +186,8 @@ TEST(HeadlessRunTest, RecordsThatCannotBeStoredExitWithOne) {
   EXPECT_EQ(run.Run(), kExitNotStored);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 1 of 1, 0 stored, 0 duplicates skipped, "
-                "5 failed, ", 0),
+                "5 failed, ",
+                0),
             0u);
 }
 
@@ -186,8 +197,8 @@ TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
   feed->stallAt = 2;
   auto out = std::make_shared<Output>();
   // Never destroyed, as in the program: a run past the deadline may go on.
-  auto* run = new HeadlessRun(Settings("5"), dir.path(), AccessTo(feed),
-                              Into(out));
+  auto* run =
+      new HeadlessRun(Settings("5"), dir.path(), AccessTo(feed), Into(out));
   std::thread interrupter([&] {
     while (feed->fetches < 2) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(50ms);
@@ -202,13 +213,16 @@ TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
   EXPECT_EQ(feed->fetches, 2);
   EXPECT_EQ(out->summary.rfind(
                 "stopped: fetch 2 of 5, 5 stored, 0 duplicates skipped, "
-                "0 failed, ", 0),
+                "0 failed, ",
+                0),
             0u);
   // The seen-id list was saved whole: the first fetch's five ids.
-  EXPECT_EQ(SplitText(BytesToText(ReadWholeFile(
-                          ConcatText(dir.path(), kSeenIdFileName))), "\r\n")
-                .Count(),
-            5);
+  EXPECT_EQ(
+      SplitText(
+          BytesToText(ReadWholeFile(ConcatText(dir.path(), kSeenIdFileName))),
+          "\r\n")
+          .Count(),
+      5);
   delete run;
 }
 

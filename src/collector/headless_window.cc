@@ -182,8 +182,9 @@ void HeadlessWindow::TypeOverSeenIdBox(const Text& text) {
 
 void HeadlessWindow::WaitUntilServed() {
   std::unique_lock<std::mutex> lock(queue_mutex_);
-  queue_changed_.wait(
-      lock, [&] { return ended_ || !running_ || (queue_.empty() && !serving_); });
+  queue_changed_.wait(lock, [&] {
+    return ended_ || !running_ || (queue_.empty() && !serving_);
+  });
 }
 
 void HeadlessWindow::FocusSeenIdBoxNow() {

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,10 @@ std::mutex& WriteMutex() {
 }
 
 void WriteAll(int fd, const Text& text) {
+  // A reader that went away (`| head`) must not end the program in the
+  // middle of a run: the write fails instead, and the text is lost.
+  static const bool pipe_signal_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)pipe_signal_ignored;
   std::string bytes = GbkToUtf8(text);
   std::lock_guard<std::mutex> lock(WriteMutex());
   size_t done = 0;
