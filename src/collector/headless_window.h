@@ -73,7 +73,8 @@ class HeadlessWindow : public MainWindow {
   // Replaces the focused seen-id box's whole text, as typing over its
   // selection does (taking the focus there first).
   void TypeOverSeenIdBox(const Text& text);
-  // Waits until the loop has taken everything queued before (or ended).
+  // Waits until the loop has taken everything queued before, or has ended;
+  // returns at once while the loop is not running.
   void WaitUntilServed();
 
   // What the window shows, and how often the check box was read. Any
