@@ -45,7 +45,8 @@ TEST(CommandLineTest, Modes) {
   };
   for (const Case& c : cases) {
     std::string trace;
-    for (const Text& arg : c.args) trace += "[" + std::string(arg.view()) + "]";
+    for (const Text& arg : c.args)
+      trace.append("[").append(arg.view()).append("]");
     SCOPED_TRACE(trace);
     CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.mode, c.mode) << line.error;
