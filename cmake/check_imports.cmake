@@ -1,6 +1,7 @@
 # Fails unless the program imports only DLLs that every Windows system has:
-# the product ships as one file. Run as
-#   cmake -DEXE=path -DOBJDUMP=path -P check_imports.cmake
+# the product ships without DLLs of its own; and unless it is built for its
+# subsystem (SUBSYSTEM gui, the default, or console). Run as
+#   cmake -DEXE=path -DOBJDUMP=path [-DSUBSYSTEM=console] -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls
     advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
@@ -23,7 +24,15 @@ foreach(entry IN LISTS names)
   endif()
   message(STATUS "imports ${dll}")
 endforeach()
-string(FIND "${dump}" "Subsystem		00000002" gui)
-if(gui EQUAL -1)
-  message(FATAL_ERROR "${EXE} is not a GUI-subsystem program")
+if(NOT SUBSYSTEM)
+  set(SUBSYSTEM gui)
+endif()
+if(SUBSYSTEM STREQUAL "console")
+  set(code 00000003)
+else()
+  set(code 00000002)
+endif()
+string(FIND "${dump}" "Subsystem		${code}" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "${EXE} is not a ${SUBSYSTEM}-subsystem program")
 endif()

@@ -1,5 +1,5 @@
 # What a user installs, and the package CPack makes of it: on Windows a zip
-# of the exe and the README as text; on Linux a .deb with the program in
+# of the exe, its console twin and the README as text; on Linux a .deb with the program in
 # /usr/bin, its desktop entry and its icon in the hicolor theme.
 # `cmake --workflow --preset package-zip` / `package-deb` make them.
 set(CPACK_PACKAGE_NAME feed-collector)
@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  install(TARGETS feed-collector RUNTIME DESTINATION .)
+  install(TARGETS feed-collector feed-collector-console RUNTIME DESTINATION .)
   # The README as text that Notepad shows as written: Windows line ends.
   file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
   string(REPLACE "\n" "\r\n" readme "${readme}")

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "collector/collector_app.h"
+#include "collector/program_main.h"
+#include "text/console.h"
 #include "text/fatal_error.h"
 #include "text/win32_strings.h"
 #include "web/system_entry_win32.h"
@@ -19,15 +20,17 @@ void ShowFatalError(std::string_view message) {
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
+void BeforeWindow() { feed::SetFatalReporter(&ShowFatalError); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything loads a library: a downloads folder may hold a planted
   // DLL named like a system one.
   feed::LoadLibrariesFromSystemFolderOnly();
-  feed::SetFatalReporter(&ShowFatalError);
   feed::InstallOutOfMemoryHandler();
-  int code = feed::RunCollectorProgram();
+  int code = feed::ProgramMain(
+      "feed-collector", feed::CommandLineArguments(0, nullptr), &BeforeWindow);
   // At once: a run still going after the close deadline ends with the
   // process, and nothing is torn down under it.
   ::ExitProcess(static_cast<UINT>(code));

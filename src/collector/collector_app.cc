@@ -57,7 +57,9 @@ void CollectorApp::OnCollectClicked() {
   try {
     std::thread(&CollectorApp::Collect, this, run).detach();
   } catch (const std::system_error&) {
-    return;  // no thread, no run, and nothing to tell the user
+    // No thread, no run, and nothing to tell the user.
+    if (settings_.endWithRun) window_.Quit();
+    return;
   }
   run_ = std::move(run);
 }
@@ -68,7 +70,7 @@ void CollectorApp::Collect(std::shared_ptr<RunState> run) {
   std::lock_guard<std::mutex> lock(mutex_);
   run_.reset();
   // The seen-id list is saved: a window closed meanwhile may go now.
-  if (closing_) window_.Quit();
+  if (closing_ || settings_.endWithRun) window_.Quit();
   idle_.notify_all();
 }
 

@@ -35,6 +35,9 @@ struct CollectorSettings {
   // How long a window closed during a run waits for it before the loop
   // ends all the same. The process must be gone within two seconds.
   std::chrono::milliseconds closeDeadline{1500};
+  // The loop ends once a run has ended (or could not start), as it ends
+  // when the window is closed: for a program that makes one run and goes.
+  bool endWithRun = false;
 };
 
 class CollectorApp {

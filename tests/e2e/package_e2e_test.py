@@ -159,12 +159,13 @@ class ZipPackageTest(CollectorScenarios, unittest.TestCase):
         # Started where it was unpacked: its files appear beside it.
         return harness.WindowsProgram(self.wine, self.exe, self.folder)
 
-    def test_holds_the_program_and_the_readme_alone(self):
+    def test_holds_the_programs_and_the_readme_alone(self):
         self.assertRegex(self.top, r"^feed-collector-\d+\.\d+\.\d+-win64$")
         with zipfile.ZipFile(self.zip) as archive:
             files = sorted(n for n in archive.namelist()
                            if not n.endswith("/"))
             self.assertEqual(files, [self.top + "/README.txt",
+                                     self.top + "/feed-collector-console.exe",
                                      self.top + "/feed-collector.exe"])
             readme = archive.read(self.top + "/README.txt")
         with open(os.path.join(harness.ROOT, "README.md"), "rb") as f:
@@ -174,11 +175,13 @@ class ZipPackageTest(CollectorScenarios, unittest.TestCase):
         objdump = shutil.which("x86_64-w64-mingw32-objdump")
         if objdump is None:
             self.skipTest("x86_64-w64-mingw32-objdump is not installed")
-        dump = output(objdump, "-p", self.exe)
-        dlls = {name.strip().lower() for name in
-                re.findall(r"DLL Name: (\S+)", dump)}
-        self.assertTrue(dlls)
-        self.assertLessEqual(dlls, SYSTEM_DLLS)
+        for exe in (self.exe, os.path.join(self.folder,
+                                           "feed-collector-console.exe")):
+            dump = output(objdump, "-p", exe)
+            dlls = {name.strip().lower() for name in
+                    re.findall(r"DLL Name: (\S+)", dump)}
+            self.assertTrue(dlls, exe)
+            self.assertLessEqual(dlls, SYSTEM_DLLS, exe)
 
 
 def load_tests(loader, tests, pattern):

@@ -1,0 +1,138 @@
+#include "collector/command_line.h"
+
+#include <optional>
+
+namespace feed {
+namespace {
+
+struct ValueOption {
+  std::string_view name;
+  Text HeadlessSettings::*setting;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--count", &HeadlessSettings::fetchCount},
+    {"--delay", &HeadlessSettings::pauseMs},
+};
+
+CommandLine UsageError(std::string error) {
+  CommandLine line;
+  line.mode = ProgramMode::kUsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+// A value never starts with "--": "--count --delay 5" lacks the count
+// rather than fetching "--delay" times (which would be 0).
+bool LooksLikeOption(std::string_view argument) {
+  return argument.size() >= 2 && argument.substr(0, 2) == "--";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
+  CommandLine line;
+  bool headless = false;
+  bool version = false;
+  // The first headless setting given, to name it should --headless be
+  // missing.
+  std::optional<std::string> setting_given;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i].view();
+    if (argument == "--help" || argument == "-h") {
+      line.mode = ProgramMode::kHelp;
+      return line;
+    }
+  }
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i].view();
+    if (argument == "--headless") {
+      headless = true;
+      continue;
+    }
+    if (argument == "--version") {
+      version = true;
+      continue;
+    }
+    if (argument == "--no-suppress") {
+      line.headless.suppressDuplicates = false;
+      if (!setting_given) setting_given = std::string(argument);
+      continue;
+    }
+    const ValueOption* option = nullptr;
+    std::optional<std::string_view> value;
+    for (const ValueOption& candidate : kValueOptions) {
+      if (argument == candidate.name) {
+        option = &candidate;
+        if (i + 1 < arguments.size() &&
+            !LooksLikeOption(arguments[i + 1].view())) {
+          value = arguments[++i].view();
+        }
+      } else if (argument.size() > candidate.name.size() &&
+                 argument.substr(0, candidate.name.size()) == candidate.name &&
+                 argument[candidate.name.size()] == '=') {
+        option = &candidate;
+        value = argument.substr(candidate.name.size() + 1);
+      }
+      if (option) break;
+    }
+    if (!option) {
+      if (argument.empty() || argument[0] != '-') {
+        return UsageError("unexpected argument: " + std::string(argument));
+      }
+      return UsageError("unknown option: " + std::string(argument));
+    }
+    if (!value || value->empty()) {
+      return UsageError(std::string(option->name) + " needs a value");
+    }
+    line.headless.*(option->setting) = Text(*value);
+    if (!setting_given) setting_given = std::string(option->name);
+  }
+  if (version) {
+    if (arguments.size() != 1) {
+      return UsageError("--version takes no other option");
+    }
+    line.mode = ProgramMode::kVersion;
+    return line;
+  }
+  if (!headless) {
+    if (setting_given) {
+      return UsageError(*setting_given + " needs --headless");
+    }
+    line.mode = ProgramMode::kWindow;
+    return line;
+  }
+  line.mode = ProgramMode::kHeadless;
+  return line;
+}
+
+std::string UsageSynopsis(std::string_view program) {
+  std::string name(program);
+  return "Usage: " + name +
+         " [--headless [--count N] [--delay MS] [--no-suppress]]\n"
+         "       " +
+         name + " --help | --version\n";
+}
+
+std::string UsageText(std::string_view program) {
+  return UsageSynopsis(program) +
+         "\n"
+         "Without options the window opens. With --headless one collection\n"
+         "run goes without a window, into the same two files as the "
+         "window's.\n"
+         "  --count N      fetches of the run (default 100)\n"
+         "  --delay MS     pause after each fetch, in milliseconds "
+         "(default 10)\n"
+         "  --no-suppress  keep duplicates and store nothing, as the "
+         "window's\n"
+         "                 unchecked box does\n"
+         "Numbers are read as the window reads its boxes: \"3.9\" is 3, no "
+         "digit is 0.\n"
+         "Progress goes to standard error, one summary line to standard "
+         "output.\n"
+         "Exit status: 0 collected and everything stored, 1 a record or the\n"
+         "seen-id list could not be stored, 2 bad options, 3 stopped by a "
+         "signal.\n";
+}
+
+}  // namespace feed

@@ -1,0 +1,30 @@
+#include <utility>
+
+#include "collector/feed_access.h"
+#include "collector/headless_run.h"
+#include "text/console.h"
+#include "text/environment.h"
+#include "text/interrupts.h"
+
+namespace feed {
+
+int RunHeadlessProgram(const HeadlessSettings& settings) {
+  HeadlessOutput output;
+  output.progress = &WriteStandardError;
+  output.inPlace = StandardErrorIsTerminal();
+  output.summary = &WriteStandardOutput;
+  // Never destroyed: the process ends right after Run, and a run left
+  // behind past the close deadline may still be using it.
+  auto* run = new HeadlessRun(settings, DataDirectory(), ProductFeedAccess(),
+                              std::move(output));
+  // Before any thread starts (the run's, the HTTP service's).
+  if (!HandleInterrupts([run] { run->Interrupt(); })) {
+    WriteStandardError(
+        Text("feed-collector: cannot handle interrupts; Ctrl+C ends the run "
+             "without saving the seen-id list\n"));
+  }
+  ChangeCurrentDirectory(DataDirectory());
+  return run->Run();
+}
+
+}  // namespace feed

@@ -1,0 +1,130 @@
+// One collection run without a window, as --headless starts it: the same
+// app, collection run and record handling as the window's, over a
+// HeadlessWindow whose boxes hold the command line's settings. The run
+// starts at once; the program ends when it has ended.
+//
+// What the user sees is the progress (standard error in the product) and,
+// at the end, one summary line (standard output). The counts come from
+// what the window is shown: the rows (records shown, and stored while
+// duplicates are suppressed), the status line (records and the seen-id
+// list that could not be stored), and the check box reads (record handling
+// reads the check box once for every record with an id it looks at; the
+// ones without a row were duplicates).
+//
+// An interrupt (a signal) acts as the window's close does: the run stops at
+// the next record boundary, breaks off its request or pause, saves the
+// seen-id list, and Run returns within the close deadline.
+
+#ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_
+#define FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "collector/collection_run.h"
+#include "collector/collector_app.h"
+#include "collector/command_line.h"
+#include "collector/headless_window.h"
+
+namespace feed {
+
+// Where a run without a window reports.
+struct HeadlessOutput {
+  // Progress text, written as given (standard error).
+  std::function<void(const Text&)> progress;
+  // When true the progress is one line redrawn in place (a terminal); else
+  // one line per fetch.
+  bool inPlace = false;
+  // The summary line (standard output).
+  std::function<void(const Text&)> summary;
+};
+
+// A run's counts at one moment.
+struct HeadlessTally {
+  int64_t fetch = 0;    // the fetch going or last done, from 1
+  int64_t fetches = 0;  // the run's fetch count (TextToInt of the setting)
+  int collected = 0;    // records shown (rows)
+  int stored = 0;       // records stored (suppression on only)
+  int duplicates = 0;   // records dropped as seen before
+  int failed = 0;       // records that could not be stored
+  bool seenIdsFailed = false;  // the seen-id list could not be stored
+  double seconds = 0;          // since the run started
+};
+
+// "fetch 3 of 10: 57 stored, 3 duplicates skipped, 0 failed, 1.2 s"; with
+// suppression off "... 60 collected, nothing stored ...", and
+// ", seen-id list not saved" when that is so. No line break.
+std::string ProgressLine(const HeadlessTally& tally, bool suppress);
+// The summary: "finished: " (or "stopped: " when interrupted) and the
+// progress line's counts for the whole run. No line break.
+std::string SummaryLine(const HeadlessTally& tally, bool suppress,
+                        bool interrupted);
+
+// The counts that a status line (StatusLine in record_handling.h) shows:
+// the records that could not be stored, and whether the seen-id list could
+// not be. Zero and false for any other text.
+struct StatusCounts {
+  int unstored = 0;
+  bool seenIdsUnstored = false;
+};
+StatusCounts ReadStatusLine(const Text& status);
+
+class HeadlessRun {
+ public:
+  // The files are in |directory|; |access| reaches the feed and pauses.
+  HeadlessRun(const HeadlessSettings& settings, Text directory,
+              FeedAccess access, HeadlessOutput output,
+              std::chrono::milliseconds closeDeadline =
+                  std::chrono::milliseconds(1500));
+  HeadlessRun(const HeadlessRun&) = delete;
+  HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+  // The calling thread is the window's: restores the seen-id list, makes
+  // the run, reports, and returns the exit status (command_line.h):
+  // kExitInterrupted after an interrupt, else kExitNotStored when a record
+  // or the seen-id list could not be stored, else kExitCollected. Once.
+  int Run();
+
+  // Any thread, any time (before Run too): stops the run as closing the
+  // window does. Later calls do nothing more.
+  void Interrupt();
+
+  HeadlessWindow& window() { return window_; }
+  // The counts now. Any thread.
+  HeadlessTally Tally();
+
+ private:
+  FeedAccess Observed(FeedAccess access);
+  void Report(bool fetchDone);
+  void Tick();
+
+  const bool suppress_;
+  const int64_t fetches_;
+  HeadlessOutput output_;
+  HeadlessWindow window_;
+  CollectorApp app_;
+  std::atomic<bool> interrupted_{false};
+
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::chrono::steady_clock::time_point started_;
+  int64_t fetch_ = 0;
+  uint64_t reads_before_ = 0;  // check box reads before the first fetch
+  size_t drawn_ = 0;           // length of the line drawn in place
+};
+
+// The whole program without a window (headless_program.cc): interrupts
+// handled, the data folder (DataDirectory) made current, the product's feed
+// access, progress on standard error and the summary on standard output.
+// Returns the exit status; the caller ends the process right after.
+int RunHeadlessProgram(const HeadlessSettings& settings);
+
+}  // namespace feed
+
+#endif  // FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_

@@ -1,0 +1,127 @@
+// A main window without a screen, for collecting where there is no display
+// (a scheduler, a server). No toolkit is involved: it keeps what a window
+// shows (the boxes' texts and revisions, the check box, the captions, the
+// list's rows) in memory under one lock, so every control operation takes
+// effect at once on any thread and never waits for the loop.
+//
+// Its loop serves what the window's user does; here that comes from the
+// program, not from a mouse: a press of the collect button, a request to
+// close (a signal), and, like any window, the seen-id box taking and
+// losing the keyboard focus. Each runs its handler on the loop's thread,
+// in the order asked.
+//
+// The list shows one row at a time: the last one made visible (at first
+// the first row). The window counts how often the check box is read, which
+// lets the program tell the records a run looked at (see headless_run.h).
+
+#ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
+#define FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "collector/command_line.h"
+#include "collector/main_window.h"
+#include "collector/main_window_form.h"
+
+namespace feed {
+
+class HeadlessWindow : public MainWindow {
+ public:
+  // The boxes and the check box start as |settings| say; the window's
+  // thread is the one that calls Run.
+  explicit HeadlessWindow(const HeadlessSettings& settings = {});
+
+  // MainWindow.
+  bool ReadEditText(EditBox box, Text& text) override;
+  uint64_t EditTextRevision(EditBox box) override;
+  void SetEditText(EditBox box, const Text& text) override;
+  void AppendEditText(EditBox box, const Text& text) override;
+  bool IsChecked(CheckBox box) override;
+  void SetLabelCaption(Label label, const Text& caption) override;
+  int InsertRow(ListBox list) override;
+  int RowCount(ListBox list) override;
+  void SetCellText(ListBox list, int row, int column,
+                   const Text& text) override;
+  void MakeRowVisible(ListBox list, int row) override;
+  void ShowSeenIdsFrom(SeenIdView& view) override;
+  int Run(const MainWindowEvents& events) override;  // returns 0
+  void Hide() override;
+  void Quit() override;
+
+  // The user's side. Any thread, never waits: each is queued to the loop
+  // (also before Run starts; dropped once the loop has ended, and when Quit
+  // comes first).
+  // The collect button: events.collectClicked.
+  void ClickCollect();
+  // The close button: events.closeRequested, or the loop ends when that is
+  // not handled.
+  void RequestClose();
+  // The check box, clicked.
+  void ToggleCheckBox();
+  // The keyboard focus comes to the seen-id box (filled from its view),
+  // and leaves it (the user's edits handed back, the box emptied).
+  void FocusSeenIdBox();
+  void LeaveSeenIdBox();
+  // Replaces the focused seen-id box's whole text, as typing over its
+  // selection does (taking the focus there first).
+  void TypeOverSeenIdBox(const Text& text);
+  // Waits until the loop has taken everything queued before, or has ended;
+  // returns at once while the loop is not running.
+  void WaitUntilServed();
+
+  // What the window shows, and how often the check box was read. Any
+  // thread, never waits; unaffected by the loop's end.
+  Text CellText(int row, int column) const;
+  Text LabelCaption(Label label) const;
+  int RowsShown() const;
+  bool IsRowInView(int row) const;
+  bool IsShown() const;
+  uint64_t CheckBoxReads() const;
+
+ private:
+  using Row = std::array<Text, form::kColumnCount>;
+
+  void Post(std::function<void()> work);
+  // On the loop's thread.
+  void FocusSeenIdBoxNow();
+  void LeaveSeenIdBoxNow();
+
+  // The loop's queue: what the user asked for, not yet taken.
+  mutable std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<std::function<void()>> queue_;
+  bool serving_ = false;  // the loop is running a queued action
+  bool running_ = false;
+  bool ended_ = false;
+  bool quit_ = false;
+  MainWindowEvents events_;
+  // The loop's thread: the seen-id box's view, whether the box holds its
+  // text, and the box's revision when it was filled.
+  SeenIdView* view_ = nullptr;
+  bool box_filled_ = false;
+  uint64_t filled_revision_ = 0;
+
+  // What the window shows. Never held while a handler or the view runs.
+  mutable std::mutex state_mutex_;
+  bool closed_ = false;  // the loop has ended: operations do nothing
+  std::map<EditBox, std::string> edit_texts_;
+  std::map<EditBox, uint64_t> revisions_;
+  bool checked_ = true;
+  uint64_t check_box_reads_ = 0;
+  std::map<Label, Text> captions_;
+  std::vector<Row> rows_;
+  int row_in_view_ = 0;
+  bool shown_ = false;
+};
+
+}  // namespace feed
+
+#endif  // FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_

@@ -1,0 +1,37 @@
+#include "collector/program_main.h"
+
+#include <string>
+
+#include "collector/collector_app.h"
+#include "collector/command_line.h"
+#include "collector/headless_run.h"
+#include "collector/program_version.h"
+#include "text/console.h"
+
+namespace feed {
+
+int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
+                void (*beforeWindow)()) {
+  CommandLine line = ParseCommandLine(arguments);
+  switch (line.mode) {
+    case ProgramMode::kWindow:
+      if (beforeWindow) beforeWindow();
+      return RunCollectorProgram();
+    case ProgramMode::kHeadless:
+      return RunHeadlessProgram(line.headless);
+    case ProgramMode::kHelp:
+      WriteStandardOutput(Text(UsageText(program)));
+      return 0;
+    case ProgramMode::kVersion:
+      WriteStandardOutput(Text(std::string(ProgramVersionLine()) + "\n"));
+      return 0;
+    case ProgramMode::kUsageError:
+      break;
+  }
+  WriteStandardError(Text(std::string(program) + ": " + line.error + "\n" +
+                          UsageSynopsis(program) + "Run \"" +
+                          std::string(program) + " --help\" for more.\n"));
+  return kExitUsage;
+}
+
+}  // namespace feed

@@ -1,0 +1,310 @@
+"""End-to-end tests of the collector without a window (--headless).
+
+Each build runs in a network namespace where the feed simulator owns the
+configured API address on port 80, as in collector_e2e_test.py. The Linux
+program runs with no display at all (no DISPLAY, no X server); the Windows
+console program runs under Wine, started from a console by `wine cmd /c`.
+The files beside the program are compared with the simulator's ground
+truth; the summary line and the exit status with its counts.
+
+  /usr/bin/python3 tests/e2e/headless_e2e_test.py -v
+
+Binaries as collector_e2e_test.py finds them (FEED_COLLECTOR_LINUX; the
+console twin: FEED_COLLECTOR_WINDOWS_CONSOLE).
+"""
+
+import os
+import re
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import collector_e2e_test as base
+import harness
+from harness import RECORD_FILE, SEEN_ID_FILE, ground_truth
+
+WINDOWS_CONSOLE_BINARY = base.build_file(
+    "FEED_COLLECTOR_WINDOWS_CONSOLE", "windows", "feed-collector-console.exe")
+
+SUMMARY = re.compile(
+    r"^(finished|stopped): fetch (\d+) of (\d+), (\d+) stored, "
+    r"(\d+) duplicates skipped, (\d+) failed, \d+\.\d s\n$")
+
+
+class Result:
+    def __init__(self, code, out, err, seconds):
+        self.code = code
+        self.out = out.decode(errors="replace")
+        self.err = err.decode(errors="replace")
+        self.seconds = seconds
+
+    def summary(self):
+        """(how it ended, fetch, fetches, stored, duplicates, failed)."""
+        match = SUMMARY.match(self.out)
+        if not match:
+            raise harness.Failure("no summary line in %r (stderr %r)" % (
+                self.out, self.err))
+        return (match.group(1),) + tuple(int(g) for g in match.groups()[1:])
+
+
+class HeadlessProgram(harness.Program):
+    """The program in its own directory, started once per call of start()
+    with the given options; its output goes to files."""
+
+    def command(self, options):
+        raise NotImplementedError
+
+    def start(self, *options):
+        self._out = tempfile.TemporaryFile()
+        self._err = tempfile.TemporaryFile()
+        self._started = time.monotonic()
+        # A session of its own, as a shell gives a job: a signal to its
+        # group reaches it as Ctrl+C in a terminal does.
+        self.process = self.environment.start(
+            self.command(options), env=self.env, cwd="/",
+            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+            start_new_session=True)
+        return self.process
+
+    def signal(self, number):
+        os.killpg(self.process.pid, number)
+
+    def finish(self, timeout=120):
+        code = self.wait_for_exit(timeout)
+        seconds = time.monotonic() - self._started
+        with self._out, self._err:
+            self._out.seek(0)
+            self._err.seek(0)
+            return Result(code, self._out.read(), self._err.read(), seconds)
+
+    def run(self, *options, timeout=120):
+        self.start(*options)
+        return self.finish(timeout)
+
+
+class LinuxHeadless(HeadlessProgram):
+    def __init__(self, environment, binary, directory):
+        super().__init__(environment, binary, directory)
+        self.env = {k: v for k, v in environment.env.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+    def command(self, options):
+        return [self.binary] + list(options)
+
+
+class WindowsHeadless(HeadlessProgram):
+    def __init__(self, wine, binary, directory):
+        super().__init__(wine.environment, binary, directory)
+        self.env = wine.env
+
+    def windows_path(self):
+        # Z: is the Unix root in a Wine prefix.
+        return "Z:" + self.binary.replace("/", "\\")
+
+    def command(self, options):
+        return ["wine", "cmd", "/c", self.windows_path()] + list(options)
+
+    def signal(self, number):
+        """Under Wine a SIGINT to the program's own process is its console's
+        Ctrl+C (CTRL_C_EVENT). Not to the whole group: Wine's launcher
+        (start.exe, which runs cmd) would end at once with status 0 while
+        the program is still saving (measured with Wine 8)."""
+        path = self.windows_path().encode()
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    argv0 = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            if argv0 == path:
+                os.kill(int(pid), number)
+                return
+        raise harness.Failure("the program's process is not there")
+
+
+class HeadlessScenarios(base.Scenarios):
+    """The scenarios, for any build; subclasses start the program."""
+
+    # How long the program may take to end after a signal.
+    stop_limit = 2.0
+
+    def make_program(self, directory):
+        raise NotImplementedError
+
+    def program(self, directory=None):
+        program = self.make_program(directory or self.directory)
+        self.programs.append(program)
+        return program
+
+    def assert_files(self, program, records):
+        data = program.file_bytes(RECORD_FILE) or b""
+        expected = b"".join(ground_truth.record_line(r) for r in records)
+        if all(None not in r.values() for r in records):
+            self.assertEqual(data, expected)
+        else:
+            pattern = b"".join(ground_truth.record_line_pattern(r).pattern
+                               for r in records)
+            self.assertRegex(data, b"^" + pattern + b"$")
+        ids = b"".join(r["photo_id"].encode("ascii") + b"\r\n" for r in records)
+        self.assertEqual(program.file_bytes(SEEN_ID_FILE) or b"", ids)
+
+    def test_collects_what_the_truth_says_and_a_second_run_stores_nothing(self):
+        simulator = self.simulator("--seed", "7")
+        program = self.program()
+        result = program.run("--headless", "--count", "3", "--delay", "0")
+        self.assertEqual(result.code, 0, result.err)
+        truth = simulator.truth()
+        records = ground_truth.expected_records(truth)
+        self.assertGreater(len(records), 40)
+        self.assert_files(program, records)
+        delivered = ground_truth.delivered_items(truth)
+        self.assertEqual(result.summary(), (
+            "finished", 3, 3, len(records), len(delivered) - len(records), 0))
+        # Not a terminal: one plain line per fetch.
+        lines = result.err.splitlines()
+        self.assertEqual([line.split(",")[0] for line in lines],
+                         ["fetch 1 of 3", "fetch 2 of 3", "fetch 3 of 3"])
+        self.assertEqual([r["cookies"] for r in simulator.requests()],
+                         ["none", "ok", "ok"])
+        record_file = program.file_bytes(RECORD_FILE)
+        seen_ids = program.file_bytes(SEEN_ID_FILE)
+
+        # The same items again, to a new start: all of them seen.
+        simulator = self.simulator("--seed", "7", "--chunked")
+        result = program.run("--headless", "--count", "3", "--delay", "0")
+        self.assertEqual(result.code, 0, result.err)
+        delivered = ground_truth.delivered_items(simulator.truth())
+        self.assertEqual(result.summary(),
+                         ("finished", 3, 3, 0, len(delivered), 0))
+        self.assertEqual(program.file_bytes(RECORD_FILE), record_file)
+        self.assertEqual(program.file_bytes(SEEN_ID_FILE), seen_ids)
+
+    def test_faulty_replies_end_with_status_zero_and_the_right_counts(self):
+        simulator = self.simulator(
+            "--seed", "9", "--repeat-rate", "0.3", "--fault", "error@1",
+            "--fault", "cut@2", "--fault", "stall@3", "--stall-seconds", "1")
+        program = self.program()
+        # The window's number rules: " 4.7" is 4 fetches.
+        result = program.run("--headless", "--count", " 4.7", "--delay=0")
+        self.assertEqual(result.code, 0, result.err)
+        truth = simulator.truth()
+        self.assertEqual([r["reply"] for r in simulator.requests()],
+                         ["error", "cut", "stall", "feed"])
+        records = ground_truth.expected_records(truth)
+        delivered = ground_truth.delivered_items(truth)
+        self.assertGreater(len(delivered), len(records))  # some repeated
+        self.assert_files(program, records)
+        self.assertEqual(result.summary(), (
+            "finished", 4, 4, len(records), len(delivered) - len(records), 0))
+
+    def test_interrupt_during_a_stalled_request_saves_and_ends_soon(self):
+        simulator = self.simulator("--seed", "10", "--fault", "stall@2",
+                                   "--stall-seconds", "120")
+        program = self.program()
+        program.start("--headless", "--count", "3", "--delay", "0")
+        harness.wait_until(lambda: len(simulator.requests()) == 2, 60,
+                           "the stalled request")
+        time.sleep(0.3)
+        signalled = time.monotonic()
+        program.signal(signal.SIGINT)
+        result = program.finish(30)
+        took = time.monotonic() - signalled
+        if os.environ.get("FEED_E2E_VERBOSE"):
+            print(" ended %.2f s after the signal" % took, end="", flush=True)
+        self.assertLess(took, self.stop_limit)
+        self.assertEqual(result.code, 3, result.err)
+        truth = simulator.truth()
+        records = ground_truth.expected_records(truth)
+        self.assertGreater(len(records), 0)
+        self.assert_files(program, records)
+        delivered = ground_truth.delivered_items(truth)
+        self.assertEqual(result.summary(), (
+            "stopped", 2, 3, len(records), len(delivered) - len(records), 0))
+        self.assertEqual(len(simulator.requests()), 2)
+
+    def test_bad_options_exit_two_and_touch_nothing(self):
+        simulator = self.simulator("--seed", "12")
+        program = self.program()
+        for options in (["--headless", "--count"],
+                        ["--headless", "--count", "--delay", "5"],
+                        ["--headless", "--bogus"],
+                        ["--headless", "extra"],
+                        ["--count", "3"]):
+            with self.subTest(options=options):
+                result = program.run(*options)
+                self.assertEqual(result.code, 2)
+                self.assertIn("Usage: ", result.err)
+                self.assertEqual(result.out, "")
+        self.assertEqual(simulator.requests(), [])
+        self.assertEqual(sorted(os.listdir(program.directory)),
+                         [os.path.basename(program.binary)])
+
+        result = program.run("--help")
+        self.assertEqual(result.code, 0)
+        self.assertIn("--no-suppress", result.out)
+        result = program.run("--version")
+        self.assertEqual((result.code, result.out), (0, "feed-collector 1.0.0\n"))
+
+
+class LinuxHeadlessTest(HeadlessScenarios, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        base.check_can_run(
+            harness.missing_prerequisites(), base.LINUX_BINARY)
+        # No X server: the program must not need one.
+        cls.environment = harness.Environment(base.api_host(),
+                                              display="no-display")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.environment.close()
+
+    def make_program(self, directory):
+        return LinuxHeadless(self.environment, base.LINUX_BINARY, directory)
+
+    def test_sigterm_during_a_pause_saves_and_ends_soon(self):
+        simulator = self.simulator("--seed", "11")
+        program = self.program()
+        program.start("--headless", "--count", "3", "--delay", "60000")
+        harness.wait_until(lambda: program.file_bytes(SEEN_ID_FILE), 60,
+                           "the first page's records")
+        records = ground_truth.expected_records(simulator.truth())
+        harness.wait_until(
+            lambda: program.file_bytes(SEEN_ID_FILE).count(b"\r\n") ==
+            len(records), 30, "every record of the first page")
+        signalled = time.monotonic()
+        program.signal(signal.SIGTERM)
+        result = program.finish(30)
+        self.assertLess(time.monotonic() - signalled, self.stop_limit)
+        self.assertEqual(result.code, 3, result.err)
+        self.assertEqual(len(simulator.requests()), 1)
+        self.assert_files(program, records)
+
+
+class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        base.check_can_run(
+            harness.missing_prerequisites(windows_binary=WINDOWS_CONSOLE_BINARY),
+            WINDOWS_CONSOLE_BINARY)
+        cls.environment = harness.Environment(base.api_host())
+        try:
+            cls.wine = harness.WineEnvironment(cls.environment, None)
+        except BaseException:
+            cls.environment.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.environment.close()
+
+    def make_program(self, directory):
+        return WindowsHeadless(self.wine, WINDOWS_CONSOLE_BINARY, directory)
+
+
+if __name__ == "__main__":
+    unittest.main()
