@@ -55,6 +55,9 @@ class CollectorApp {
   // window is closed; returns the exit code.
   int Run();
 
+  // Any thread: what the run going or last run did with its records.
+  RecordTally Tally() const { return records_.Tally(); }
+
   // Any thread: whether a run is going, and a wait for none to be.
   bool Collecting() const;
   bool WaitUntilIdle(std::chrono::milliseconds timeout) const;

@@ -9,12 +9,6 @@
 namespace feed {
 namespace {
 
-// "采集到:", " 未保存:" and " 去重复未保存", as StatusLine writes them.
-constexpr std::string_view kStatusPrefix = "\xB2\xC9\xBC\xAF\xB5\xBD:";
-constexpr std::string_view kUnstoredRecords = " \xCE\xB4\xB1\xA3\xB4\xE6:";
-constexpr std::string_view kSeenIdsUnstored =
-    " \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6";
-
 std::string Counts(const HeadlessTally& tally, bool suppress) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f s", tally.seconds);
@@ -41,21 +35,6 @@ std::string ProgressLine(const HeadlessTally& tally, bool suppress) {
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,
                         bool interrupted) {
   return (interrupted ? "stopped: " : "finished: ") + Counts(tally, suppress);
-}
-
-StatusCounts ReadStatusLine(const Text& status) {
-  StatusCounts counts;
-  std::string_view line = status.view();
-  if (line.substr(0, kStatusPrefix.size()) != kStatusPrefix) return counts;
-  size_t unstored = line.find(kUnstoredRecords);
-  if (unstored != std::string_view::npos) {
-    counts.unstored =
-        TextToInt(Text(line.substr(unstored + kUnstoredRecords.size())));
-  }
-  counts.seenIdsUnstored =
-      line.size() >= kSeenIdsUnstored.size() &&
-      line.substr(line.size() - kSeenIdsUnstored.size()) == kSeenIdsUnstored;
-  return counts;
 }
 
 namespace {
@@ -88,8 +67,6 @@ FeedAccess HeadlessRun::Observed(FeedAccess access) {
                      Text& statusText, const StopSignal& stop) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      // The reads before (restoring the list at start-up) are no record's.
-      if (fetch_ == 0) reads_before_ = window_.CheckBoxReads();
       ++fetch_;
     }
     if (output_.inPlace) Report(false);
@@ -106,11 +83,9 @@ FeedAccess HeadlessRun::Observed(FeedAccess access) {
 
 HeadlessTally HeadlessRun::Tally() {
   HeadlessTally tally;
-  uint64_t readsBefore = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tally.fetch = fetch_;
-    readsBefore = reads_before_;
     tally.seconds = started_ == std::chrono::steady_clock::time_point()
                         ? 0.0
                         : std::chrono::duration<double>(
@@ -118,18 +93,12 @@ HeadlessTally HeadlessRun::Tally() {
                               .count();
   }
   tally.fetches = fetches_;
-  int rows = window_.RowsShown();
-  uint64_t reads = window_.CheckBoxReads();
-  StatusCounts status = ReadStatusLine(window_.LabelCaption(Label::透明标签3));
-  tally.collected = rows;
-  tally.failed = status.unstored;
-  tally.seenIdsFailed = status.seenIdsUnstored;
-  if (suppress_) {
-    tally.stored = std::max(0, rows - status.unstored);
-    int64_t looked =
-        tally.fetch > 0 ? static_cast<int64_t>(reads - readsBefore) : 0;
-    tally.duplicates = static_cast<int>(std::max<int64_t>(0, looked - rows));
-  }
+  RecordTally records = app_.Tally();
+  tally.collected = records.shown;
+  tally.stored = records.stored;
+  tally.duplicates = records.duplicates;
+  tally.failed = records.unstored;
+  tally.seenIdsFailed = records.seenIdsUnstored;
   return tally;
 }
 

@@ -4,12 +4,8 @@
 // starts at once; the program ends when it has ended.
 //
 // What the user sees is the progress (standard error in the product) and,
-// at the end, one summary line (standard output). The counts come from
-// what the window is shown: the rows (records shown, and stored while
-// duplicates are suppressed), the status line (records and the seen-id
-// list that could not be stored), and the check box reads (record handling
-// reads the check box once for every record with an id it looks at; the
-// ones without a row were duplicates).
+// at the end, one summary line (standard output), with the counts of the
+// run's record handling (RecordTally).
 //
 // An interrupt (a signal) acts as the window's close does: the run stops at
 // the next record boundary, breaks off its request or pause, saves the
@@ -65,15 +61,6 @@ std::string ProgressLine(const HeadlessTally& tally, bool suppress);
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,
                         bool interrupted);
 
-// The counts that a status line (StatusLine in record_handling.h) shows:
-// the records that could not be stored, and whether the seen-id list could
-// not be. Zero and false for any other text.
-struct StatusCounts {
-  int unstored = 0;
-  bool seenIdsUnstored = false;
-};
-StatusCounts ReadStatusLine(const Text& status);
-
 class HeadlessRun {
  public:
   // The files are in |directory|; |access| reaches the feed and pauses.
@@ -115,7 +102,6 @@ class HeadlessRun {
   bool done_ = false;
   std::chrono::steady_clock::time_point started_;
   int64_t fetch_ = 0;
-  uint64_t reads_before_ = 0;  // check box reads before the first fetch
   size_t drawn_ = 0;           // length of the line drawn in place
 };
 

@@ -18,29 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(HeadlessRunTest, StatusLineCountsAsRecordHandlingWritesThem) {
-  struct Case {
-    int rows, unstored;
-    bool seenIds;
-  } cases[] = {{0, 0, false},
-               {12, 0, false},
-               {12, 3, false},
-               {5, 0, true},
-               {40, 17, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rows) + "/" + std::to_string(c.unstored));
-    StatusCounts counts =
-        ReadStatusLine(StatusLine(c.rows, c.unstored, c.seenIds));
-    EXPECT_EQ(counts.unstored, c.unstored);
-    EXPECT_EQ(counts.seenIdsUnstored, c.seenIds);
-  }
-  for (const char* other : {"", "x 未保存:3", "\xB2\xC9\xBC\xAF"}) {
-    StatusCounts counts = ReadStatusLine(Text(other));
-    EXPECT_EQ(counts.unstored, 0);
-    EXPECT_FALSE(counts.seenIdsUnstored);
-  }
-}
-
 TEST(HeadlessRunTest, LinesSayTheCounts) {
   HeadlessTally tally;
   tally.fetch = 3;

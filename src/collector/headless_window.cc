@@ -46,7 +46,6 @@ void HeadlessWindow::AppendEditText(EditBox box, const Text& text) {
 bool HeadlessWindow::IsChecked(CheckBox) {
   std::lock_guard<std::mutex> lock(state_mutex_);
   if (closed_) return false;
-  ++check_box_reads_;
   return checked_;
 }
 
@@ -241,11 +240,6 @@ bool HeadlessWindow::IsRowInView(int row) const {
 bool HeadlessWindow::IsShown() const {
   std::lock_guard<std::mutex> lock(state_mutex_);
   return shown_;
-}
-
-uint64_t HeadlessWindow::CheckBoxReads() const {
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  return check_box_reads_;
 }
 
 }  // namespace feed

@@ -77,14 +77,13 @@ class HeadlessWindow : public MainWindow {
   // returns at once while the loop is not running.
   void WaitUntilServed();
 
-  // What the window shows, and how often the check box was read. Any
-  // thread, never waits; unaffected by the loop's end.
+  // What the window shows. Any thread, never waits; unaffected by the
+  // loop's end.
   Text CellText(int row, int column) const;
   Text LabelCaption(Label label) const;
   int RowsShown() const;
   bool IsRowInView(int row) const;
   bool IsShown() const;
-  uint64_t CheckBoxReads() const;
 
  private:
   using Row = std::array<Text, form::kColumnCount>;
@@ -115,7 +114,6 @@ class HeadlessWindow : public MainWindow {
   std::map<EditBox, std::string> edit_texts_;
   std::map<EditBox, uint64_t> revisions_;
   bool checked_ = true;
-  uint64_t check_box_reads_ = 0;
   std::map<Label, Text> captions_;
   std::vector<Row> rows_;
   int row_in_view_ = 0;

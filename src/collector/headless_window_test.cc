@@ -74,7 +74,6 @@ TEST(HeadlessWindowTest, StartsWithTheCommandLinesSettings) {
   EXPECT_EQ(window.EditText(EditBox::编辑框_采集次数), Text("7"));
   EXPECT_EQ(window.EditText(EditBox::编辑框_采集延时), Text("0"));
   EXPECT_FALSE(window.IsChecked(CheckBox::选择框_是否去重复));
-  EXPECT_EQ(window.CheckBoxReads(), 1u);
 }
 
 TEST(HeadlessWindowTest, WhatIsAskedBeforeTheLoopWaitsForIt) {

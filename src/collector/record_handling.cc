@@ -57,6 +57,10 @@ Text RecordHandling::SeenIdFilePath() const {
 void RecordHandling::BeginRun() {
   unstored_records_ = 0;
   seen_ids_unstored_ = false;
+  {
+    std::lock_guard<std::mutex> lock(tally_mutex_);
+    tally_ = RecordTally();
+  }
   record_file_gave_up_ = false;
   seen_id_file_gave_up_ = false;
   if (status_shows_failure_) SetStatus(window_.RowCount(kList));
@@ -68,29 +72,55 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   if (id.empty()) return;
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
+    Count(&RecordTally::shown);
     return;
   }
-  if (seen_ids_.Contains(id)) return;
+  if (seen_ids_.Contains(id)) {
+    Count(&RecordTally::duplicates);
+    return;
+  }
 
   std::lock_guard<std::mutex> lock(recordLock);
   // Held, the record file keeps other copies of the program from storing
   // meanwhile; what they stored before is in the list by now.
   WritableFile* recordFile = HeldRecordFile();
-  if (recordFile && seen_ids_.Contains(id)) return;
+  if (recordFile && seen_ids_.Contains(id)) {
+    Count(&RecordTally::duplicates);
+    return;
+  }
   AddListRow(record);
+  Count(&RecordTally::shown);
   bool stored = recordFile &&
                 AppendWhole(*recordFile, RecordLine(record).view()) ==
                     FileError::kNone;
   record_file_gave_up_ = !stored;
   if (!stored) {
     ++unstored_records_;
+    Count(&RecordTally::unstored);
     ReleaseFiles();
     return;
   }
+  Count(&RecordTally::stored);
   bool idStored = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
   seen_id_file_gave_up_ = !idStored;
   // The list holds the id all the same and the end of the run saves it.
-  if (!idStored) seen_ids_unstored_ = true;
+  if (!idStored) SetSeenIdsUnstored(true);
+}
+
+RecordTally RecordHandling::Tally() const {
+  std::lock_guard<std::mutex> lock(tally_mutex_);
+  return tally_;
+}
+
+void RecordHandling::Count(int RecordTally::*field) {
+  std::lock_guard<std::mutex> lock(tally_mutex_);
+  ++(tally_.*field);
+}
+
+void RecordHandling::SetSeenIdsUnstored(bool unstored) {
+  seen_ids_unstored_ = unstored;
+  std::lock_guard<std::mutex> lock(tally_mutex_);
+  tally_.seenIdsUnstored = unstored;
 }
 
 WritableFile* RecordHandling::HeldRecordFile() {
@@ -158,7 +188,7 @@ bool RecordHandling::SaveSeenIds() {
   std::unique_ptr<WritableFile> recordFile = OpenWaiting(
       files_, RecordFilePath(), /*create=*/false, kBusyFileWait, error);
   bool saved = seen_ids_.Save(kBusyFileWait);
-  seen_ids_unstored_ = !saved;
+  SetSeenIdsUnstored(!saved);
   if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kList));
   return saved;
 }

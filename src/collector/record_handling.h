@@ -66,6 +66,15 @@ Text StatusLine(int rowCount, int unstoredRecords = 0,
 inline constexpr std::chrono::milliseconds kHoldFilesAtMost{200};
 inline constexpr std::chrono::milliseconds kLetFilesGo{2 * kBusyFileRetry};
 
+// What a run did with its records, since the run began.
+struct RecordTally {
+  int shown = 0;       // rows added
+  int stored = 0;      // records stored, with their ids (check box checked)
+  int duplicates = 0;  // records dropped as seen before (check box checked)
+  int unstored = 0;    // records shown that could not be stored
+  bool seenIdsUnstored = false;  // the seen-id list could not be stored
+};
+
 class RecordHandling {
  public:
   // |window| and |files| must outlive this object; |directory| holds the
@@ -104,6 +113,9 @@ class RecordHandling {
   // says; false when it was not written, which the status line then says.
   bool SaveSeenIds();
 
+  // The run's counts so far; all zero until a run begins. Any thread.
+  RecordTally Tally() const;
+
   // Lets go of the two files. The run calls it whenever it stops handling
   // records for a while (after each reply): between records the files stay
   // held, for kHoldFilesAtMost at most.
@@ -118,6 +130,9 @@ class RecordHandling {
   WritableFile* HeldRecordFile();
   // Sets the status line; |rows| is the list's row count.
   void SetStatus(int rows);
+  // Counts one more of what |field| names.
+  void Count(int RecordTally::*field);
+  void SetSeenIdsUnstored(bool unstored);
   // How long the next try of a file waits while it is busy.
   static std::chrono::milliseconds WaitFor(bool gaveUp) {
     return gaveUp ? std::chrono::milliseconds(0) : kBusyFileWait;
@@ -136,6 +151,9 @@ class RecordHandling {
   bool status_shows_failure_ = false;
   bool record_file_gave_up_ = false;
   bool seen_id_file_gave_up_ = false;
+
+  mutable std::mutex tally_mutex_;
+  RecordTally tally_;  // guarded by tally_mutex_
 };
 
 }  // namespace feed

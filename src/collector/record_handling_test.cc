@@ -182,6 +182,11 @@ TEST_F(RecordHandlingTest, UncheckedBoxShowsEveryRecordAndStoresNothing) {
   Handle("1");
   EXPECT_EQ(SeenIds(), Text("1\r\n2\r\n"));
   EXPECT_EQ(window_.RowsNow(), 5);
+  RecordTally tally = records_.Tally();
+  EXPECT_EQ(tally.shown, 5);
+  EXPECT_EQ(tally.stored, 2);
+  EXPECT_EQ(tally.duplicates, 1);
+  EXPECT_EQ(tally.unstored, 0);
 }
 
 TEST_F(RecordHandlingTest, LockIsHeldOnlyWhileStoringInTheCheckedCase) {
@@ -398,6 +403,18 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     EXPECT_EQ(window.SeenIdsShown(), Text(c.list));
     EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
     EXPECT_EQ(files.waited(), c.waited);
+    int storedFirst = 0;
+    for (std::string_view id : {"1"sv, "2"sv}) {
+      if (std::string_view(c.records).find(id) != std::string_view::npos) {
+        ++storedFirst;
+      }
+    }
+    RecordTally tally = records.Tally();
+    EXPECT_EQ(tally.shown, 2);
+    EXPECT_EQ(tally.duplicates, 1);
+    EXPECT_EQ(tally.stored, storedFirst);
+    EXPECT_EQ(tally.unstored, 2 - storedFirst);
+    EXPECT_EQ(tally.seenIdsUnstored, !c.recordFile);
 
     // The files work again: the end of the run saves the list, the next
     // run stores what could not be stored, once, and the note goes.
@@ -409,6 +426,12 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     for (const char* id : {"1", "2", "1"}) {
       records.HandleFeedRecord(Record(id), lock_);
     }
+    // The tally is the new run's own.
+    tally = records.Tally();
+    EXPECT_EQ(tally.stored, 2 - storedFirst);
+    EXPECT_EQ(tally.duplicates, storedFirst + 1);
+    EXPECT_EQ(tally.unstored, 0);
+    EXPECT_FALSE(tally.seenIdsUnstored);
     std::string ids = "0\r\n";
     lines = "old\r\n";
     for (bool firstRun : {true, false}) {

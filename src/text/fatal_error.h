@@ -8,8 +8,10 @@
 
 namespace feed {
 
-// Exit code of a process ended by FatalError.
-inline constexpr int kFatalExitCode = 3;
+// Exit code of a process ended by FatalError: "internal software error" in
+// the BSD convention, apart from the codes a run without a window ends with
+// (0 to 3), so that a scheduler can tell a stop from a failure.
+inline constexpr int kFatalExitCode = 70;
 
 // Shows |message| to the user through the installed reporter (standard error
 // by default), then ends the process at once with kFatalExitCode. Callable
