@@ -272,12 +272,8 @@ class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
         check_can_run(
             harness.missing_prerequisites(windows_binary=WINDOWS_BINARY),
             WINDOWS_BINARY, WINDOW_PROBE)
-        cls.environment = harness.Environment(api_host())
-        try:
-            cls.wine = harness.WineEnvironment(cls.environment, WINDOW_PROBE)
-        except BaseException:
-            cls.environment.close()
-            raise
+        cls.environment, cls.wine = harness.open_wine_environment(
+            api_host(), WINDOW_PROBE)
 
     @classmethod
     def tearDownClass(cls):
@@ -293,7 +289,8 @@ class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
         shutil.copy2(PLANTED_LIBRARY, self.directory)
         # Wine prefers its own libraries; Windows looks beside the program
         # first, and so does Wine when told to prefer a native winhttp.dll.
-        native_first = dict(self.wine.env, WINEDLLOVERRIDES="winhttp=n,b")
+        overrides = self.wine.env["WINEDLLOVERRIDES"] + ";winhttp=n,b"
+        native_first = dict(self.wine.env, WINEDLLOVERRIDES=overrides)
         # Loaded by its path, the stand-in leaves its marker (regsvr32 then
         # fails: it has nothing to register), so this test can fail.
         self.environment.query(["wine", "regsvr32", "/s", os.path.join(
@@ -305,7 +302,7 @@ class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
         simulator = self.simulator("--seed", "9")
         program = harness.WindowsProgram(
             self.wine, WINDOWS_BINARY, self.directory,
-            extra_env={"WINEDLLOVERRIDES": "winhttp=n,b"})
+            extra_env={"WINEDLLOVERRIDES": overrides})
         self.programs.append(program)
         program.wait_for_window()
         program.set_settings(1, 0)

@@ -530,6 +530,17 @@ class LinuxProgram(Program):
         return Window(shown[0]) if shown else None
 
 
+def open_wine_environment(address, window_probe):
+    """A new Environment for |address| and a WineEnvironment in it, as a
+    pair; the Environment is closed again when Wine cannot be set up."""
+    environment = Environment(address)
+    try:
+        return environment, WineEnvironment(environment, window_probe)
+    except BaseException:
+        environment.close()
+        raise
+
+
 class WineEnvironment:
     """A Wine prefix of the environment, its wineserver running inside the
     namespace (Wine opens sockets in the wineserver's namespace)."""

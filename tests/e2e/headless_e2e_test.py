@@ -291,12 +291,8 @@ class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
         base.check_can_run(
             harness.missing_prerequisites(windows_binary=WINDOWS_CONSOLE_BINARY),
             WINDOWS_CONSOLE_BINARY)
-        cls.environment = harness.Environment(base.api_host())
-        try:
-            cls.wine = harness.WineEnvironment(cls.environment, None)
-        except BaseException:
-            cls.environment.close()
-            raise
+        cls.environment, cls.wine = harness.open_wine_environment(
+            base.api_host(), None)
 
     @classmethod
     def tearDownClass(cls):

@@ -139,17 +139,17 @@ class ZipPackageTest(CollectorScenarios, unittest.TestCase):
         check_can_run(harness.missing_prerequisites(windows_binary=cls.zip),
                       cls.zip, WINDOW_PROBE)
         cls.top = os.path.basename(cls.zip)[:-len(".zip")]
-        cls.environment = harness.Environment(api_host())
+        cls.environment, cls.wine = harness.open_wine_environment(
+            api_host(), WINDOW_PROBE)
+        unpacked = cls.environment.path("unpacked")
         try:
-            unpacked = cls.environment.path("unpacked")
             with zipfile.ZipFile(cls.zip) as archive:
                 archive.extractall(unpacked)
-            cls.folder = os.path.join(unpacked, cls.top)
-            cls.exe = os.path.join(cls.folder, "feed-collector.exe")
-            cls.wine = harness.WineEnvironment(cls.environment, WINDOW_PROBE)
         except BaseException:
             cls.environment.close()
             raise
+        cls.folder = os.path.join(unpacked, cls.top)
+        cls.exe = os.path.join(cls.folder, "feed-collector.exe")
 
     @classmethod
     def tearDownClass(cls):
