@@ -55,6 +55,23 @@ TEST(FileStoreTest, AppendWholeStartsALineOfItsOwn) {
   }
 }
 
+TEST(FileStoreTest, AppendsThroughOneHeldFileEachStartALineOfTheirOwn) {
+  ScratchDirectory dir;
+  Text name = dir.File("records.txt");
+  ASSERT_TRUE(WriteWholeFile(name, Bytes("a"sv)));
+  std::unique_ptr<WritableFile> file = Open(name);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(AppendWhole(*file, "b\r\n"), FileError::kNone);
+  EXPECT_EQ(file->Append("c\r"), FileError::kNone);
+  EXPECT_EQ(AppendWhole(*file, "d\r\n"), FileError::kNone);
+  // What was cut back is no longer the last byte.
+  EXPECT_EQ(file->Append("e"), FileError::kNone);
+  EXPECT_TRUE(file->Truncate(file->Stamp().size - 1));
+  EXPECT_EQ(AppendWhole(*file, "f\r\n"), FileError::kNone);
+  file.reset();
+  EXPECT_EQ(ReadWholeFile(name), Bytes("a\r\nb\r\nc\r\nd\r\nf\r\n"sv));
+}
+
 TEST(FileStoreTest, ShortWriteIsTakenBackWhole) {
   // The disk fills after a few bytes of the line (or of the line break in
   // front of it): the file is left exactly as it was.

@@ -108,7 +108,14 @@ class Win32WritableFile : public WritableFile {
 
   FileStamp Stamp() override { return stamp_; }
 
+  // Under Wine every file call costs several system calls, and a record
+  // costs two appends: the last byte written and the end are remembered
+  // rather than asked of the file each time.
   bool ReadByteAt(int64_t offset, char& byte) override {
+    if (last_byte_known_ && offset == stamp_.size - 1) {
+      byte = last_byte_;
+      return true;
+    }
     LARGE_INTEGER at;
     at.QuadPart = offset;
     DWORD n = 0;
@@ -117,14 +124,17 @@ class Win32WritableFile : public WritableFile {
   }
 
   FileError Append(std::string_view data) override {
-    LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) {
+    LARGE_INTEGER end;
+    end.QuadPart = stamp_.size;
+    if (!::SetFilePointerEx(file_.get(), end, nullptr, FILE_BEGIN)) {
       return FileError::kFailed;
     }
     // Whatever part was written counts, so that a cut can take it back.
     size_t written = 0;
     bool ok = WriteAll(file_.get(), data, &written);
     stamp_.size += static_cast<int64_t>(written);
+    last_byte_known_ = written > 0;
+    if (last_byte_known_) last_byte_ = data[written - 1];
     return ok ? FileError::kNone : FileError::kFailed;
   }
 
@@ -136,12 +146,15 @@ class Win32WritableFile : public WritableFile {
       return false;
     }
     stamp_.size = size;
+    last_byte_known_ = false;
     return true;
   }
 
  private:
   FileHandle file_;
   FileStamp stamp_;
+  bool last_byte_known_ = false;  // last_byte_ is the file's last byte
+  char last_byte_ = 0;
 };
 
 class Win32FileStore : public FileStore {
