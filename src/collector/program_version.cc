@@ -2,8 +2,6 @@
 
 namespace feed {
 
-std::string_view ProgramVersion() { return FEED_VERSION; }
-
 std::string_view ProgramVersionLine() { return "feed-collector " FEED_VERSION; }
 
 }  // namespace feed

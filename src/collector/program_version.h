@@ -7,10 +7,8 @@
 
 namespace feed {
 
-// "major.minor.patch", for example "1.0.0".
-std::string_view ProgramVersion();
-
-// The line that --version prints: "feed-collector 1.0.0".
+// The line that --version prints: "feed-collector " and the version as
+// "major.minor.patch", for example "feed-collector 1.0.0".
 std::string_view ProgramVersionLine();
 
 }  // namespace feed
