@@ -564,5 +564,77 @@ TEST(WebRequestTest, AStopClosesTheRequestFromTheStoppingThread) {
   EXPECT_EQ(fake.Count("CloseHandle"), 3);
 }
 
+// Keeps what it hears, and how much of the body had been read each time.
+class HeardText : public ReplyListener {
+ public:
+  explicit HeardText(const FakeHttpService& fake) : fake_(fake) {}
+  void Heard(std::string_view text) override {
+    text_.append(text);
+    reads_.push_back(fake_.Count("ReadData"));
+  }
+  const std::string& text() const { return text_; }
+  const std::vector<int>& reads() const { return reads_; }
+
+ private:
+  const FakeHttpService& fake_;
+  std::string text_;
+  std::vector<int> reads_;
+};
+
+TEST(WebRequestTest, AListenerHearsTheReplyAsItArrivesOnlyWhenNothingLaterChangesIt) {
+  const std::string plain(700, 'x');
+  const std::string declared =
+      "<meta charset=gbk>" + std::string(682, 'x');  // 700 bytes
+  const std::string unknownName =
+      "<meta charset=no-such-set>" + std::string(674, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    int failReadAfter;
+    bool noHeaders;
+    std::vector<int> heardAfterReads;  // empty: nothing heard
+  };
+  const Case cases[] = {
+      // The first 1024 bytes must be in before anything is heard.
+      {"plain", {plain, plain, plain}, -1, false, {2, 3}},
+      {"an unknown charset changes nothing", {unknownName, plain, plain}, -1,
+       false, {2, 3}},
+      {"a declared charset re-decodes the whole reply", {declared, plain,
+       plain}, -1, false, {}},
+      {"short", {"abc"}, -1, false, {}},
+      {"nothing after a zero byte", {plain, "ab\0cd"s, plain}, -1, false,
+       {2}},
+      {"a zero byte in the head ends the text", {"ab\0c"s, plain}, -1, false,
+       {1}},
+      {"broken off", {plain, plain, plain}, 2, false, {2}},
+      {"no headers", {plain, plain, plain}, -1, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpService fake;
+    fake.SetResponse("HTTP/1.1 200 OK\r\n\r\n", c.pieces);
+    fake.FailReadDataAfter(c.failReadAfter);
+    if (c.noHeaders) fake.Fail("QueryHeaders");
+    HeardText heard(fake);
+    Call call;
+    call.result = WebRequest(call.url, kMethodGet, Text(), nullptr, nullptr,
+                             Text(), nullptr, false, Text(), Text(), Text(),
+                             Text(), Text(), 0, nullptr, &call.statusText,
+                             nullptr, nullptr, &fake, &heard);
+    EXPECT_EQ(heard.reads(), c.heardAfterReads);
+    if (!c.heardAfterReads.empty()) {
+      EXPECT_EQ(heard.text(), call.result.str());
+    }
+    FakeHttpService again;
+    again.SetResponse("HTTP/1.1 200 OK\r\n\r\n", c.pieces);
+    again.FailReadDataAfter(c.failReadAfter);
+    if (c.noHeaders) again.Fail("QueryHeaders");
+    // A listener changes nothing of what the call returns.
+    Call unheard;
+    EXPECT_EQ(call.result, unheard.Run(again).result);
+    EXPECT_EQ(call.statusText, unheard.statusText);
+  }
+}
+
 }  // namespace
 }  // namespace feed
