@@ -6,14 +6,16 @@
 namespace feed {
 
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop) {
+                   Text& statusText, const StopSignal& stop,
+                   ReplyListener* listener) {
   return WebRequest(url, kMethodPost, body, &cookies, /*newCookies=*/nullptr,
                     /*requestHeaders=*/Text(), /*responseHeaders=*/nullptr,
                     /*noRedirect=*/false, /*user=*/Text(), /*password=*/Text(),
                     /*proxy=*/Text(), /*proxyUser=*/Text(),
                     /*proxyPassword=*/Text(), /*timeoutSeconds=*/0,
                     /*redirectTarget=*/nullptr, &statusText,
-                    /*responseBody=*/nullptr, &stop);
+                    /*responseBody=*/nullptr, &stop, /*service=*/nullptr,
+                    listener);
 }
 
 void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {
