@@ -1,7 +1,7 @@
 #include "collector/collection_run.h"
 
-#include "collector/arriving_pieces.h"
 #include "collector/feed_record.h"
+#include "text/code_page.h"
 
 #ifndef FEED_API_HOST
 #error "FEED_API_HOST must name the feed service's host (set by CMake)"
@@ -19,6 +19,8 @@ constexpr char kFeedPathAndQuery[] =
 constexpr char kFeedBody[] =
     "id=21&os=android&client_key=9b07a1e4&last=1049&count=20&token=&page=1"
     "&pcursor=&pv=false&mtype=2&type=7&sig=5f1c7a0b3e8d2946c0b7e15a9d3f6284";
+
+constexpr char kPieceSeparator[] = "reco_reason";
 
 // A whole reply is one JSON object: its last byte, blanks aside, closes it.
 // A body that ended early without an error (a chunked reply cut short, as
@@ -46,19 +48,17 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   records.BeginRun();
   Text cookies;
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
-    // The pieces are handled while the reply arrives, as far as it settles
-    // them, and the rest once it is complete.
-    ArrivingPieces pieces([&](const Text& piece) {
-      if (stop.Requested()) return;
-      records.HandleFeedRecord(ExtractFeedRecord(piece), recordLock);
-      records.ShowProgress();
-    });
     Text statusText;
-    Text reply = access.fetch(access.url, access.body, cookies, statusText,
-                              stop, &pieces);
+    Text reply = access.fetch(access.url, access.body, cookies, statusText, stop);
+    TextArray pieces = SplitText(Utf8ToGbk(reply), kPieceSeparator);
+    int count = pieces.Count();
     // The last piece of a reply whose body broke off may hold a cut item.
     bool cut = statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
-    pieces.Finish(reply, cut);
+    if (cut && count > 0) --count;
+    for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
+      records.HandleFeedRecord(ExtractFeedRecord(pieces[piece]), recordLock);
+      records.ShowProgress();
+    }
     // Nobody else gets the files during the pause otherwise.
     records.ReleaseFiles();
     if (stop.Requested()) break;

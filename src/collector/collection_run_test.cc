@@ -31,8 +31,7 @@ std::string Reply(const std::vector<std::string>& ids) {
 }
 
 // The feed service as a run sees it: a queue of replies, and every request
-// and pause recorded. With a part size, the run hears each reply in parts
-// of that many bytes before the fetch returns, as a long reply arrives.
+// and pause recorded.
 struct FakeFeed {
   struct Answer {
     std::string body;
@@ -46,8 +45,7 @@ struct FakeFeed {
   FeedAccess Access() {
     FeedAccess access;
     access.fetch = [this](const Text& url, const Text& body, Text& cookies,
-                          Text& statusText, const StopSignal& stop,
-                          ReplyListener* listener) {
+                          Text& statusText, const StopSignal& stop) {
       requests.push_back({url, body, cookies});
       if (onFetch) onFetch(static_cast<int>(requests.size()), stop);
       if (answers.empty()) {
@@ -62,12 +60,7 @@ struct FakeFeed {
                       : ConcatText(cookies, "; ", answer.setCookie.c_str());
       }
       statusText = Text(answer.status);
-      Text reply(answer.body);
-      std::string_view text = reply.view();
-      for (size_t at = 0; partSize > 0 && at < text.size(); at += partSize) {
-        listener->Heard(text.substr(at, partSize));
-      }
-      return reply;
+      return Text(answer.body);
     };
     access.pause = [this](int32_t milliseconds, const StopSignal&) {
       pauses.push_back(milliseconds);
@@ -75,19 +68,14 @@ struct FakeFeed {
     return access;
   }
 
-  size_t partSize = 0;  // 0: the reply comes whole
   std::deque<Answer> answers;
   std::vector<Request> requests;
   std::vector<int32_t> pauses;
   std::function<void(int fetch, const StopSignal& stop)> onFetch;
 };
 
-// Every case is run with replies that come whole and with replies heard in
-// parts while they arrive.
-class CollectionRunTest : public testing::TestWithParam<size_t> {
+class CollectionRunTest : public testing::Test {
  protected:
-  CollectionRunTest() { feed_.partSize = GetParam(); }
-
   void SetCount(const char* count) {
     window_.TypeEditText(EditBox::编辑框_采集次数, count);
   }
@@ -133,7 +121,7 @@ TEST(FeedRequestTest, FixedUrlAndBody) {
   EXPECT_EQ(defaults.body, FeedRequestBody());
 }
 
-TEST_P(CollectionRunTest, EveryPieceIsHandledAndEveryFetchPauses) {
+TEST_F(CollectionRunTest, EveryPieceIsHandledAndEveryFetchPauses) {
   SetCount("2");
   feed_.answers = {{Reply({"1", "2"})}, {Reply({"2", "3"})}};
   feed_.onFetch = [&](int fetch, const StopSignal&) {
@@ -154,7 +142,7 @@ TEST_P(CollectionRunTest, EveryPieceIsHandledAndEveryFetchPauses) {
   EXPECT_EQ(SeenIdFile().bytes, Bytes(std::string_view("1\r\n2\r\n3\r\n")));
 }
 
-TEST_P(CollectionRunTest, RepliesAreConvertedToCodePage936) {
+TEST_F(CollectionRunTest, RepliesAreConvertedToCodePage936) {
   SetCount("1");
   feed_.answers = {{"{\"feeds\":[" + Item("7", "\xE4\xB8\xAD\xE6\x96\x87") + "]}"}};
   Run();
@@ -162,7 +150,7 @@ TEST_P(CollectionRunTest, RepliesAreConvertedToCodePage936) {
   EXPECT_EQ(window_.Rows()[0][1], Text("\xD6\xD0\xCE\xC4"));  // 中文
 }
 
-TEST_P(CollectionRunTest, CountThatGivesNoFetchStillSavesTheList) {
+TEST_F(CollectionRunTest, CountThatGivesNoFetchStillSavesTheList) {
   for (const char* count : {"0", "-3", "abc", ""}) {
     SCOPED_TRACE(count);
     ScratchDirectory dir;
@@ -171,7 +159,6 @@ TEST_P(CollectionRunTest, CountThatGivesNoFetchStillSavesTheList) {
     window.TypeEditText(EditBox::编辑框_采集次数, count);
     window.TypeEditText(EditBox::编辑框_去重复, "9\r\n");
     FakeFeed feed;
-    feed.partSize = GetParam();
     CollectionRun(window, records, feed.Access(), lock_, stop_);
     EXPECT_TRUE(feed.requests.empty());
     EXPECT_TRUE(feed.pauses.empty());
@@ -181,7 +168,7 @@ TEST_P(CollectionRunTest, CountThatGivesNoFetchStillSavesTheList) {
   }
 }
 
-TEST_P(CollectionRunTest, CookiesLastForOneRun) {
+TEST_F(CollectionRunTest, CookiesLastForOneRun) {
   SetCount("3");
   feed_.answers = {{Reply({}), "200 OK", "a=1"}, {Reply({}), "200 OK", "b=2"},
                    {Reply({})}};
@@ -197,7 +184,7 @@ TEST_P(CollectionRunTest, CookiesLastForOneRun) {
   EXPECT_EQ(feed_.requests[3].cookies, Text());
 }
 
-TEST_P(CollectionRunTest, FailedRequestLeavesListAndStatusAlone) {
+TEST_F(CollectionRunTest, FailedRequestLeavesListAndStatusAlone) {
   SetCount("2");
   window_.SetLabelCaption(Label::透明标签3, "before");
   Run();  // no answers: both requests fail
@@ -207,7 +194,7 @@ TEST_P(CollectionRunTest, FailedRequestLeavesListAndStatusAlone) {
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3), Text("before"));
 }
 
-TEST_P(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
+TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
   struct Case {
     const char* name;
     std::string reply;
@@ -226,7 +213,6 @@ TEST_P(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     RecordHandling records(window, dir.path());
     window.TypeEditText(EditBox::编辑框_采集次数, "1");
     FakeFeed feed;
-    feed.partSize = GetParam();
     feed.answers = {{c.reply}};
     std::vector<Text> captions;
     window.SetOperationHook([&](std::string_view operation) {
@@ -242,7 +228,7 @@ TEST_P(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
   }
 }
 
-TEST_P(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
+TEST_F(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
   // The body broke off inside the third item's video address.
   std::string third = Item("345678");
   std::string cut = "{\"feeds\":[" + Item("1") + "," + Item("2") + "," +
@@ -266,7 +252,6 @@ TEST_P(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
     FakeMainWindow window;
     RecordHandling records(window, dir.path());
     FakeFeed feed;
-    feed.partSize = GetParam();
     window.TypeEditText(EditBox::编辑框_采集次数, "1");
     feed.answers = {{c.body, c.status}};
     CollectionRun(window, records, feed.Access(), lock_, stop_);
@@ -276,7 +261,7 @@ TEST_P(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
   }
 }
 
-TEST_P(CollectionRunTest, UncheckedRunShowsAllButStillSavesTheList) {
+TEST_F(CollectionRunTest, UncheckedRunShowsAllButStillSavesTheList) {
   window_.TypeEditText(EditBox::编辑框_去重复, "1\r\n");
   window_.SetChecked(false);
   SetCount("2");
@@ -288,7 +273,7 @@ TEST_P(CollectionRunTest, UncheckedRunShowsAllButStillSavesTheList) {
   EXPECT_EQ(SeenIdFile().bytes, Bytes(std::string_view("1\r\n")));
 }
 
-TEST_P(CollectionRunTest, StopDuringAFetchEndsTheRunAndSavesTheList) {
+TEST_F(CollectionRunTest, StopDuringAFetchEndsTheRunAndSavesTheList) {
   SetCount("100");
   for (int i = 0; i < 100; ++i) feed_.answers.push_back({Reply({std::to_string(i)})});
   feed_.onFetch = [&](int fetch, const StopSignal&) {
@@ -301,7 +286,7 @@ TEST_P(CollectionRunTest, StopDuringAFetchEndsTheRunAndSavesTheList) {
   EXPECT_EQ(SeenIdFile().bytes, Bytes(std::string_view("0\r\n1\r\n")));
 }
 
-TEST_P(CollectionRunTest, StopDuringARecordFinishesThatRecordOnly) {
+TEST_F(CollectionRunTest, StopDuringARecordFinishesThatRecordOnly) {
   SetCount("1");
   feed_.answers = {{Reply({"1", "2", "3"})}};
   int inserts = 0;
@@ -318,15 +303,6 @@ TEST_P(CollectionRunTest, StopDuringARecordFinishesThatRecordOnly) {
   EXPECT_EQ(std::count(records.view().begin(), records.view().end(), '\n'), 2);
   EXPECT_EQ(SeenIdFile().bytes, Bytes(std::string_view("1\r\n2\r\n")));
 }
-
-INSTANTIATE_TEST_SUITE_P(HowRepliesArrive, CollectionRunTest,
-                         testing::Values(0, 1, 7, 300),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           return info.param == 0
-                                      ? std::string("Whole")
-                                      : "InPartsOf" +
-                                            std::to_string(info.param);
-                         });
 
 }  // namespace
 }  // namespace feed

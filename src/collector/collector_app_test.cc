@@ -101,8 +101,7 @@ class GatedFeed : public std::enable_shared_from_this<GatedFeed> {
   FeedAccess Access() {
     FeedAccess access;
     access.fetch = [self = shared_from_this()](const Text&, const Text&, Text&,
-                                               Text&, const StopSignal& stop,
-                                               ReplyListener*) {
+                                               Text&, const StopSignal& stop) {
       return self->Fetch(stop);
     };
     access.pause = [](int32_t, const StopSignal&) {};

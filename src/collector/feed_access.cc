@@ -6,16 +6,14 @@
 namespace feed {
 
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop,
-                   ReplyListener* listener) {
+                   Text& statusText, const StopSignal& stop) {
   return WebRequest(url, kMethodPost, body, &cookies, /*newCookies=*/nullptr,
                     /*requestHeaders=*/Text(), /*responseHeaders=*/nullptr,
                     /*noRedirect=*/false, /*user=*/Text(), /*password=*/Text(),
                     /*proxy=*/Text(), /*proxyUser=*/Text(),
                     /*proxyPassword=*/Text(), /*timeoutSeconds=*/0,
                     /*redirectTarget=*/nullptr, &statusText,
-                    /*responseBody=*/nullptr, &stop, /*service=*/nullptr,
-                    listener);
+                    /*responseBody=*/nullptr, &stop);
 }
 
 void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {

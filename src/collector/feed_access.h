@@ -11,11 +11,9 @@ namespace feed {
 // One request as a run makes it: POST to |url| with |body| and the run's
 // cookie text, every other setting at its default (default headers, no
 // proxy or credentials, 30 s time-out, redirects followed); broken off when
-// |stop| is requested. |listener| (may be null) hears the reply as it
-// arrives.
+// |stop| is requested.
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop,
-                   ReplyListener* listener);
+                   Text& statusText, const StopSignal& stop);
 
 // A pause of |milliseconds| that lets the thread's window messages through
 // and ends early when |stop| is requested.

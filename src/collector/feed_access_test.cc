@@ -24,11 +24,9 @@ class FeedAccessTest : public TestServerTest {
     auto real = access.fetch;
     access.fetch = [this, paths, real](const Text&, const Text& body,
                                        Text& cookies, Text& statusText,
-                                       const StopSignal& stop,
-                                       ReplyListener* listener) {
+                                       const StopSignal& stop) {
       size_t n = std::min(replies_.size(), paths.size() - 1);
-      Text reply = real(TestServerUrl(paths[n]), body, cookies, statusText,
-                        stop, listener);
+      Text reply = real(TestServerUrl(paths[n]), body, cookies, statusText, stop);
       replies_.push_back(reply);
       statuses_.push_back(statusText);
       return reply;

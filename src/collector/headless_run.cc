@@ -64,14 +64,13 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings, Text directory,
 FeedAccess HeadlessRun::Observed(FeedAccess access) {
   access.fetch = [this, fetch = std::move(access.fetch)](
                      const Text& url, const Text& body, Text& cookies,
-                     Text& statusText, const StopSignal& stop,
-                     ReplyListener* listener) {
+                     Text& statusText, const StopSignal& stop) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++fetch_;
     }
     if (output_.inPlace) Report(false);
-    return fetch(url, body, cookies, statusText, stop, listener);
+    return fetch(url, body, cookies, statusText, stop);
   };
   // The run pauses after every fetch whose records it has handled.
   access.pause = [this, pause = std::move(access.pause)](

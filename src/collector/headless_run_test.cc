@@ -51,7 +51,7 @@ struct Feed {
 FeedAccess AccessTo(std::shared_ptr<Feed> feed) {
   FeedAccess access;
   access.fetch = [feed](const Text&, const Text&, Text&, Text& status,
-                        const StopSignal& stop, ReplyListener*) {
+                        const StopSignal& stop) {
     int n = ++feed->fetches;
     if (n == feed->stallAt) {
       stop.WaitFor(60s);

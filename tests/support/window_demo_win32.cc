@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   settings.access.fetch = [&seed](const feed::Text&, const feed::Text&,
                                   feed::Text&, feed::Text& status,
-                                  const feed::StopSignal&,
-                                  feed::ReplyListener*) {
+                                  const feed::StopSignal&) {
     status = "200 OK";
     return feed::Text(feed::MakeFeedReplyUtf8(feed::MakeFixtureItems(8, seed++)));
   };
