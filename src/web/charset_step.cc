@@ -9,24 +9,19 @@
 namespace feed {
 namespace {
 
+constexpr int kDeclarationWindow = 1024;
 constexpr char kDeclarationPattern[] = "<meta.+?charset=[^\\w]?([-\\w]+)";
 
 }  // namespace
 
-std::optional<int> DeclaredCodePage(RegexMatcher& matcher,
-                                    const Text& replyText) {
-  Text head = TextLeft(replyText, kCharsetDeclarationWindow);
-  if (!matcher.Create(kDeclarationPattern, head)) return std::nullopt;
-  Text name = matcher.SubmatchText(1, 1);
-  return name.empty() ? 0 : CodePageOfCharset(name);
-}
-
 void ApplyDeclaredCharset(RegexMatcher& matcher, const Bytes& body,
                           Text& replyText) {
-  std::optional<int> codePage = DeclaredCodePage(matcher, replyText);
-  if (!codePage.has_value()) return;
-  if (*codePage != 0) {
-    Text decoded = DecodeCharset(body, *codePage);
+  Text head = TextLeft(replyText, kDeclarationWindow);
+  if (!matcher.Create(kDeclarationPattern, head)) return;
+  Text name = matcher.SubmatchText(1, 1);
+  if (!name.empty()) {
+    int codePage = CodePageOfCharset(name);
+    Text decoded = codePage ? DecodeCharset(body, codePage) : Text();
     // Nothing decoded (an unknown name, a charset this system lacks) must
     // not wipe out a reply that did arrive.
     if (!decoded.empty()) replyText = std::move(decoded);

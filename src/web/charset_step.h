@@ -4,16 +4,11 @@
 #ifndef FEED_COLLECTOR_WEB_CHARSET_STEP_H_
 #define FEED_COLLECTOR_WEB_CHARSET_STEP_H_
 
-#include <optional>
-
 #include "text/bytes.h"
 #include "text/text_primitives.h"
 #include "web/regex_matcher.h"
 
 namespace feed {
-
-// How much of the reply's beginning may declare its charset.
-inline constexpr int kCharsetDeclarationWindow = 1024;
 
 // Searches the first 1024 bytes of |replyText| (the reply as received, up
 // to its first zero byte) for "<meta", then the nearest "charset=", at most
@@ -30,13 +25,6 @@ inline constexpr int kCharsetDeclarationWindow = 1024;
 // which the matcher itself does.
 void ApplyDeclaredCharset(RegexMatcher& matcher, const Bytes& body,
                           Text& replyText);
-
-// The search of ApplyDeclaredCharset alone: the code page of the charset
-// that the first 1024 bytes of |replyText| declare, 0 when they declare
-// none or a name this system does not know; nothing when the search could
-// not run. Dispatches no window messages.
-std::optional<int> DeclaredCodePage(RegexMatcher& matcher,
-                                    const Text& replyText);
 
 }  // namespace feed
 

@@ -87,7 +87,7 @@ class Exchange {
            const Text& password, const Text& proxy, const Text& proxyUser,
            const Text& proxyPassword, int timeoutSeconds,
            Text* redirectTarget, Text* statusText, Bytes* responseBody,
-           const StopSignal* stop, ReplyListener* listener)
+           const StopSignal* stop)
       : http_(http),
         url_(url),
         method_(method),
@@ -108,8 +108,7 @@ class Exchange {
                                        : &scratchRedirectTarget_),
         statusText_(statusText ? statusText : &scratchStatusText_),
         responseBody_(responseBody ? responseBody : &scratchResponseBody_),
-        stop_(stop),
-        listener_(listener) {}
+        stop_(stop) {}
 
   Text Run();
 
@@ -118,7 +117,6 @@ class Exchange {
 
   Exit Steps();
   void ReadBody();
-  void TellListener();
   bool ReadRawHeaders(Bytes* raw);
   Exit Fail(const char* error, Exit exit) {
     *statusText_ = Text(error);
@@ -149,7 +147,6 @@ class Exchange {
   Text* const statusText_;
   Bytes* const responseBody_;
   const StopSignal* const stop_;
-  ReplyListener* listener_;  // null once it is to hear no more
 
   Text scratchNewCookies_, scratchResponseHeaders_, scratchRedirectTarget_,
       scratchStatusText_;
@@ -164,8 +161,6 @@ class Exchange {
   int stages_ = 0;
 
   std::string bodyRead_;
-  size_t heard_ = 0;             // bytes of bodyRead_ the listener heard
-  bool charset_checked_ = false;  // the head declares no charset
   bool readBroken_ = false;
   Text replyText_;
 };
@@ -295,17 +290,10 @@ Exchange::Exit Exchange::Steps() {
 
   // Steps 15 to 19: the body, the headers and the reply text.
   Enter();
-  // Step 16 comes first for a listener: it hears nothing of a reply that
-  // would end empty-handed.
-  Bytes rawHeaders;
-  bool haveHeaders = false;
-  if (listener_ != nullptr) {
-    haveHeaders = ReadRawHeaders(&rawHeaders);
-    if (!haveHeaders) listener_ = nullptr;
-  }
   ReadBody();
   // Step 16: without the raw headers the call ends here, empty-handed.
-  if (!haveHeaders && !ReadRawHeaders(&rawHeaders)) return Exit::kNormal;
+  Bytes rawHeaders;
+  if (!ReadRawHeaders(&rawHeaders)) return Exit::kNormal;
 
   // Step 17: status text, cookies and redirect target.
   ProcessResponseHeaders(rawHeaders, cookies_, newCookies_, responseHeaders_,
@@ -350,35 +338,7 @@ void Exchange::ReadBody() {
       return;
     }
     bodyRead_.append(buffer.data(), std::min(read, available));
-    if (listener_ != nullptr) TellListener();
   }
-}
-
-// The listener hears the reply's text as far as it has arrived, once the
-// text is sure to be returned as it is: it ends at the body's first zero
-// byte, and a charset declared in its first 1024 bytes would re-decode all
-// of it at the end (then the listener hears nothing).
-void Exchange::TellListener() {
-  size_t zero = bodyRead_.find('\0', heard_);
-  size_t end = zero == std::string::npos ? bodyRead_.size() : zero;
-  if (!charset_checked_) {
-    if (end < kCharsetDeclarationWindow && zero == std::string::npos) return;
-    http_.CoInitialize();
-    std::optional<int> codePage = DeclaredCodePage(
-        matcher_, Text(std::string_view(bodyRead_).substr(
-                      0, std::min<size_t>(end, kCharsetDeclarationWindow))));
-    http_.CoUninitialize();
-    if (codePage != 0) {
-      listener_ = nullptr;
-      return;
-    }
-    charset_checked_ = true;
-  }
-  if (end > heard_) {
-    listener_->Heard(std::string_view(bodyRead_).substr(heard_, end - heard_));
-    heard_ = end;
-  }
-  if (zero != std::string::npos) listener_ = nullptr;
 }
 
 // A first query learns the size, a second reads the text.
@@ -406,12 +366,12 @@ Text WebRequest(const Text& url, int method, const Text& body, Text* cookies,
                 const Text& proxyUser, const Text& proxyPassword,
                 int timeoutSeconds, Text* redirectTarget, Text* statusText,
                 Bytes* responseBody, const StopSignal* stop,
-                HttpService* service, ReplyListener* listener) {
+                HttpService* service) {
   Exchange exchange(service ? *service : SystemHttpService(), url, method,
                     body, cookies, newCookies, requestHeaders,
                     responseHeaders, noRedirect, user, password, proxy,
                     proxyUser, proxyPassword, timeoutSeconds, redirectTarget,
-                    statusText, responseBody, stop, listener);
+                    statusText, responseBody, stop);
   return exchange.Run();
 }
 

@@ -18,7 +18,6 @@
 #include "text/stop_signal.h"
 #include "text/text_primitives.h"
 #include "web/http_service.h"
-#include "web/reply_listener.h"
 
 namespace feed {
 
@@ -55,11 +54,6 @@ inline constexpr int kMethodPut = 3;
 //                   broken off (the request is closed on the stopping
 //                   thread) and the call returns as the failed step makes it
 //   service         the HTTP service; null means SystemHttpService()
-//   listener        hears the reply's text while the body arrives (see
-//                   ReplyListener); null: nobody does. For a listener the
-//                   raw headers are read before the body rather than after
-//                   it, so that nothing is heard of a reply that would end
-//                   empty-handed for want of them.
 //
 // Outputs: null means the caller does not want the value. Out parameters
 // are not cleared on entry and are written only when their step is
@@ -87,8 +81,7 @@ Text WebRequest(const Text& url, int method = kMethodGet,
                 Text* redirectTarget = nullptr, Text* statusText = nullptr,
                 Bytes* responseBody = nullptr,
                 const StopSignal* stop = nullptr,
-                HttpService* service = nullptr,
-                ReplyListener* listener = nullptr);
+                HttpService* service = nullptr);
 
 }  // namespace feed
 
