@@ -25,12 +25,9 @@ const std::string& FeedReply() {
 }
 
 void RunStep(benchmark::State& state, const std::string& body) {
-  const Bytes bytes(body);
-  const Text received = BytesToText(bytes);
   for (auto _ : state) {
     RegexMatcher matcher;  // one per request, as the web request does
-    Text reply = received;
-    ApplyDeclaredCharset(matcher, bytes, reply);
+    Text reply = ReplyText(matcher, body);
     benchmark::DoNotOptimize(reply);
   }
   state.SetBytesProcessed(state.iterations() *

@@ -14,19 +14,18 @@ constexpr char kDeclarationPattern[] = "<meta.+?charset=[^\\w]?([-\\w]+)";
 
 }  // namespace
 
-void ApplyDeclaredCharset(RegexMatcher& matcher, const Bytes& body,
-                          Text& replyText) {
-  Text head = TextLeft(replyText, kDeclarationWindow);
-  if (!matcher.Create(kDeclarationPattern, head)) return;
+Text ReplyText(RegexMatcher& matcher, std::string body) {
+  // The head of the text: a zero byte ends the text, and so the head.
+  Text head(std::string_view(body).substr(0, kDeclarationWindow));
+  if (!matcher.Create(kDeclarationPattern, head)) return Text(std::move(body));
   Text name = matcher.SubmatchText(1, 1);
-  if (!name.empty()) {
-    int codePage = CodePageOfCharset(name);
-    Text decoded = codePage ? DecodeCharset(body, codePage) : Text();
-    // Nothing decoded (an unknown name, a charset this system lacks) must
-    // not wipe out a reply that did arrive.
-    if (!decoded.empty()) replyText = std::move(decoded);
-  }
+  int codePage = name.empty() ? 0 : CodePageOfCharset(name);
+  Text decoded = codePage ? DecodeCharset(Bytes(std::string_view(body)), codePage)
+                          : Text();
   ProcessEvents();
+  // Nothing decoded (an unknown name, a charset this system lacks) must not
+  // wipe out a reply that did arrive.
+  return decoded.empty() ? Text(std::move(body)) : decoded;
 }
 
 }  // namespace feed

@@ -20,13 +20,8 @@ const std::string kChineseBig5 = "\xA4\xA4\xA4\xE5";
 const std::string kJapaneseSjis = "\x93\xFA\x96\x7B";
 const std::string kJapaneseGbk = "\xC8\xD5\xB1\xBE";
 
-// Runs the step the way the web request does: the reply text is the body
-// up to its first zero byte.
 Text Decode(const std::string& body, RegexMatcher& matcher) {
-  Bytes bytes(body);
-  Text reply = BytesToText(bytes);
-  ApplyDeclaredCharset(matcher, bytes, reply);
-  return reply;
+  return ReplyText(matcher, body);
 }
 
 Text Decode(const std::string& body) {

@@ -307,14 +307,16 @@ Exchange::Exit Exchange::Steps() {
     *statusText_ = Text(kBodyReadFailedStatus);
   }
 
-  // Step 18: the body as received, and as text up to its first zero byte.
-  Bytes receivedBody(std::move(bodyRead_));
-  *responseBody_ = receivedBody;
-  replyText_ = BytesToText(receivedBody);
+  // Step 18: the body as received, copied only for a caller who asked for
+  // it, for a reply's body can be tens of megabytes.
+  if (responseBody_ != &scratchResponseBody_) {
+    *responseBody_ = Bytes(std::string_view(bodyRead_));
+  }
 
-  // Step 19: the charset the reply declares, inside COM of its own.
+  // Steps 18 and 19: the body as text up to its first zero byte, or decoded
+  // from the charset it declares, inside COM of its own.
   http_.CoInitialize();
-  ApplyDeclaredCharset(matcher_, receivedBody, replyText_);
+  replyText_ = ReplyText(matcher_, std::move(bodyRead_));
   http_.CoUninitialize();
   return Exit::kNormal;
 }
@@ -330,14 +332,19 @@ void Exchange::ReadBody() {
       return;
     }
     if (available < 1) return;
-    std::vector<char> buffer(available, '\0');
+    // Straight into the body, which grows by what arrived.
+    size_t before = bodyRead_.size();
+    bodyRead_.resize(before + available);
     uint32_t read = 0;
-    if (!http_.ReadData(request_, buffer.data(), available, &read)) {
+    bool ok = http_.ReadData(request_, bodyRead_.data() + before, available,
+                             &read);
+    // A failed read keeps nothing of what it may have put there.
+    bodyRead_.resize(before + (ok ? std::min(read, available) : 0));
+    if (!ok) {
       *statusText_ = Text(kBodyReadFailedStatus);
       readBroken_ = true;
       return;
     }
-    bodyRead_.append(buffer.data(), std::min(read, available));
   }
 }
 
