@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,29 @@ TEST(CodePageTest, Utf8ToGbkConvertsTheWholeInput) {
   for (const Utf8Case& c : cases) {
     SCOPED_TRACE(Hex(c.utf8));
     EXPECT_EQ(Hex(Utf8ToGbk(Text(c.utf8)).view()), Hex(c.gbk));
+  }
+}
+
+// Utf8ToGbk is defined as the two steps through UTF-16 over the whole
+// input; a reply that is mostly ASCII must come out as if it were converted
+// that way, whatever stands next to the ASCII.
+TEST(CodePageTest, Utf8ToGbkIsTheTwoStepsOverTheWholeInput) {
+  const std::vector<std::string> atoms = {
+      "a", "abcd", "\"feeds\":[{\"caption\":\"", "\r\n", "}",
+      "\xE4\xB8\xAD",      // 中
+      "\xF0\x9F\x98\x80",  // an emoji
+      "e\xCC\x81",         // e and a combining acute accent
+      "\xEF\xBB\xBF",      // a byte-order mark
+      "\xE4\xB8", "\xF0", "\xF0\x9F", "\x80", "\xC3", "\xED\xA0\x80"};
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string utf8;
+    int count = static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) utf8 += atoms[random() % atoms.size()];
+    SCOPED_TRACE(Hex(utf8));
+    Text twoSteps = Utf16ToMultiByte(MultiByteToUtf16(Text(utf8), kCodePageUtf8),
+                                     kCodePageGbk);
+    ASSERT_EQ(Hex(Utf8ToGbk(Text(utf8)).view()), Hex(twoSteps.view()));
   }
 }
 

@@ -66,20 +66,62 @@ std::wstring_view DecodeToScratch(int codePage, const char* bytes, int length) {
   return all.substr(0, all.find(L'\0'));
 }
 
-bool IsAscii(std::string_view bytes) {
-  unsigned char seen = 0;
-  for (char c : bytes) seen |= static_cast<unsigned char>(c);
-  return seen < 0x80;
+bool IsAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Whether the system's conversion of UTF-8 to code page 936 may be broken
+// off before |at| and taken up again there with the same result: before an
+// ASCII byte that follows three more. An ASCII byte never belongs to a
+// longer sequence and ends any broken one, so what follows the cut begins
+// on a whole character, and no character that could combine with its
+// neighbour stands at it. The three before keep every sequence, whole or
+// broken, clear of the end of what comes before: Wine's kernel32 lets a
+// sequence whose length runs past the end of its input swallow the bytes up
+// to there, which inside the whole text it would not.
+bool IsConversionCut(std::string_view utf8, size_t at) {
+  if (at < 3 || at >= utf8.size()) return false;
+  return IsAsciiByte(utf8[at - 3]) && IsAsciiByte(utf8[at - 2]) &&
+         IsAsciiByte(utf8[at - 1]) && IsAsciiByte(utf8[at]);
+}
+
+// Converts the stretch of |utf8| from |start| to |end| through the system
+// and appends the result to |out|. A stretch that ends the text is given to
+// the system with the text's terminator, as the whole text would be.
+void AppendConverted(std::string_view utf8, size_t start, size_t end,
+                     std::string& out) {
+  int length = end == utf8.size() ? -1 : Count(end - start);
+  std::wstring_view wide =
+      DecodeToScratch(kCodePageUtf8, utf8.data() + start, length);
+  out += Encode(kCodePageGbk, 0, wide.data(), wide.size());
 }
 
 }  // namespace
 
 Text Utf8ToGbk(const Text& text) {
-  // ASCII is the same in both; most replies are not, so this is a shortcut
-  // only for the plain ones.
-  if (IsAscii(text.view())) return text;
-  std::wstring_view wide = DecodeToScratch(kCodePageUtf8, text.c_str(), -1);
-  return Text(Encode(kCodePageGbk, 0, wide.data(), wide.size()));
+  // ASCII is the same in both. A reply is mostly ASCII (its JSON) around
+  // short stretches that are not (names, captions): those alone go through
+  // the system, each with some ASCII around it from cut to cut, and the
+  // rest is copied, which costs a long reply a small part of converting
+  // all of it.
+  std::string_view utf8 = text.view();
+  std::string out;
+  out.reserve(utf8.size());
+  size_t done = 0;  // a cut, or the start; everything before it is in |out|
+  while (done < utf8.size()) {
+    size_t other = done;
+    while (other < utf8.size() && IsAsciiByte(utf8[other])) ++other;
+    if (other == utf8.size()) {
+      out.append(utf8.substr(done));
+      break;
+    }
+    size_t start =
+        other > done + 1 && IsConversionCut(utf8, other - 1) ? other - 1 : done;
+    out.append(utf8.substr(done, start - done));
+    size_t end = other + 1;
+    while (end < utf8.size() && !IsConversionCut(utf8, end)) ++end;
+    AppendConverted(utf8, start, end, out);
+    done = end;
+  }
+  return Text(std::move(out));
 }
 
 Bytes MultiByteToUtf16(const Text& text, int codePage) {
