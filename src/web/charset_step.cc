@@ -1,7 +1,9 @@
 #include "web/charset_step.h"
 
+#include <string_view>
 #include <utility>
 
+#include "text/bytes.h"
 #include "text/environment.h"
 #include "web/charset_decoder.h"
 #include "web/charset_names.h"

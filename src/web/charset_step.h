@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "text/bytes.h"
 #include "text/text_primitives.h"
 #include "web/regex_matcher.h"
 
