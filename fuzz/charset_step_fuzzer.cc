@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/bytes.h"
 #include "web/charset_names.h"
 #include "web/charset_step.h"
 #include "web/regex_matcher.h"
@@ -55,10 +54,8 @@ void FuzzCharsetStep(unsigned char selector, std::string_view rest) {
   const feed::CharsetName& charset = charsets[selector % charsets.size()];
   std::string body = std::string("<meta charset=\"") + charset.name + "\">";
   body.append(rest);
-  feed::Bytes bytes(body);
-  feed::Text reply = feed::BytesToText(bytes);
   feed::RegexMatcher matcher;
-  feed::ApplyDeclaredCharset(matcher, bytes, reply);
+  feed::Text reply = feed::ReplyText(matcher, body);
   Check(reply.view().find('\0') == std::string_view::npos);
   Check(!reply.empty());  // a declared body never decodes to nothing
 }
