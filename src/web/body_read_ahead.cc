@@ -18,6 +18,11 @@ std::shared_ptr<BodyReadAhead> BodyReadAhead::Start(BodySource source,
 }
 
 void BodyReadAhead::ReadAll(BodySource source) {
+  {
+    // Room for what is read ahead and the reader's piece, made once.
+    std::lock_guard<std::mutex> lock(mutex_);
+    buffer_.reserve(limits_.ahead + limits_.piece);
+  }
   std::string chunk;
   while (true) {
     {

@@ -156,6 +156,12 @@ class HttpService {
   virtual bool ReadData(HttpHandle request, void* buffer, uint32_t size,
                         uint32_t* bytesRead) = 0;
 
+  // After ReceiveResponse: how long the body says it will be, so that a
+  // caller can make room for it at once; 0 when that is unknown or the
+  // service does not tell. Only a hint: the body may come shorter or
+  // longer, and a caller must not trust it with more than room.
+  virtual uint64_t BodySizeHint(HttpHandle /*request*/) { return 0; }
+
   // With kQueryRawHeadersCrlf: the response's status line and header lines,
   // each ending in CR LF, then an empty line, as UTF-16 with a NUL code
   // unit. |*bufferBytes| is the size of |buffer| in bytes; when it is too

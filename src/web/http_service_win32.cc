@@ -420,6 +420,17 @@ class WinHttpService : public HttpService {
     return body && body->ReadData(buffer, size, bytesRead);
   }
 
+  uint64_t BodySizeHint(HttpHandle request) override {
+    auto object = handles_.Find<WinHttpRequest>(request);
+    if (!object) return 0;
+    DWORD length = 0;
+    DWORD size = sizeof(length);
+    BOOL ok = g_query_headers.get()(
+        object->handle, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+        WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX);
+    return ok ? length : 0;
+  }
+
   bool QueryHeaders(HttpHandle request, uint32_t infoLevel, const Bytes& name,
                     void* buffer, uint32_t* bufferBytes,
                     uint32_t* index) override {

@@ -324,6 +324,12 @@ Exchange::Exit Exchange::Steps() {
 // Step 15. A failed query for data counts as a broken read as much as a
 // failed read does: it is how a connection lost in mid-body shows.
 void Exchange::ReadBody() {
+  // Room for the body at once, as far as its announced length goes: a long
+  // body grown piece by piece is moved several times over. A length past
+  // any reply this program expects only gets that much room.
+  constexpr uint64_t kMostRoomAtOnce = 64 << 20;
+  bodyRead_.reserve(static_cast<size_t>(
+      std::min(http_.BodySizeHint(request_), kMostRoomAtOnce)));
   while (true) {
     uint32_t available = 0;
     if (!http_.QueryDataAvailable(request_, &available)) {

@@ -542,6 +542,20 @@ TEST(WebRequestTest, WithoutRawHeadersTheResultIsEmpty) {
   EXPECT_EQ(second.statusText, Gbk("713 读取数据失败!"));
 }
 
+TEST(WebRequestTest, TheBodySizeHintOnlyMakesRoom) {
+  // Too small, far too large or none: the body is what arrived.
+  for (uint64_t hint : {uint64_t{0}, uint64_t{2}, uint64_t{1} << 40}) {
+    SCOPED_TRACE(hint);
+    FakeHttpService fake;
+    fake.SetResponse(kResponse, {"abc", "defg"});
+    fake.bodySizeHint = hint;
+    Call call;
+    call.Run(fake);
+    EXPECT_EQ(call.result, Text("abcdefg"));
+    EXPECT_EQ(call.responseBody, Bytes("abcdefg"sv));
+  }
+}
+
 TEST(WebRequestTest, AStopClosesTheRequestFromTheStoppingThread) {
   FakeHttpService fake;
   fake.blockReceive = true;

@@ -62,6 +62,8 @@ class FakeHttpService : public HttpService {
   // When set, ReceiveResponse waits until the request handle is closed
   // from another thread, then fails.
   bool blockReceive = false;
+  // What BodySizeHint answers.
+  uint64_t bodySizeHint = 0;
 
   // --- What was called.
 
@@ -101,6 +103,7 @@ class FakeHttpService : public HttpService {
   bool ReceiveResponse(HttpHandle request) override;
   bool QueryDataAvailable(HttpHandle request,
                           uint32_t* bytesAvailable) override;
+  uint64_t BodySizeHint(HttpHandle) override { return bodySizeHint; }
   bool ReadData(HttpHandle request, void* buffer, uint32_t size,
                 uint32_t* bytesRead) override;
   bool QueryHeaders(HttpHandle request, uint32_t infoLevel, const Bytes& name,
