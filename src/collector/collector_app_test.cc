@@ -218,8 +218,8 @@ TEST_P(CollectorAppTest, WhatTheUserTypesIntoTheSeenIdBoxIsTheList) {
   EXPECT_EQ(window().RowCount(ListBox::超级列表框1), 2);
   EXPECT_EQ(probe().CellText(1, 3), Text("4"));
   probe().FocusCountBox();
-  EXPECT_EQ(ReadWholeFile(ConcatText(dir_.path(), kSeenIdFileName)),
-            Bytes(std::string_view("9\r\n3\r\n2\r\n5\r\n4\r\n")));
+  EXPECT_EQ(ReadWholeFile(ConcatText(dir_.path(), kSeenIdFileName)).view(),
+            "9\r\n3\r\n2\r\n5\r\n4\r\n");
 }
 
 TEST_P(CollectorAppTest, ClickStartsOneRunAndClicksDuringItDoNothing) {

@@ -62,13 +62,12 @@ void SeenIdList::BoxLeft(const Text* edited) {
 
 void SeenIdList::TakeBoxText(const Text& boxText) {
   // The box shows the list as it was when the box was filled, changed by
-  // the user; the run's ids since then go on top.
-  std::string text = boxText.str();
-  if (!added_since_fill_.empty() && !text.empty() && text.back() != '\n') {
-    text += "\r\n";
-  }
-  text += added_since_fill_;
-  list_.Rebuild(std::move(text));
+  // the user; the run's ids since then go on top, each once: the user may
+  // have typed one of them as well.
+  std::string added = std::move(added_since_fill_);
+  added_since_fill_.clear();
+  list_.Rebuild(boxText.str());
+  Merge(added);
 }
 
 void SeenIdList::TakeUserEdits() {

@@ -80,8 +80,8 @@ class SeenIdList : public SeenIdView {
   // Makes the list follow the box when the user changed its text since
   // the list last looked; never once the window is gone.
   void TakeUserEdits();
-  // Under mutex_: makes |boxText|, and the ids added since the box was
-  // filled, the whole list.
+  // Under mutex_, with the box filled: makes |boxText|, and the ids added
+  // since the box was filled that it lacks, the whole list.
   void TakeBoxText(const Text& boxText);
   // Under mutex_: adds |id| to the list.
   void AddLocked(std::string_view id);

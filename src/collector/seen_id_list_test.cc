@@ -62,6 +62,24 @@ TEST(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
   EXPECT_EQ(ReadWholeFile(dir.File("ids.txt")), Bytes("2\r\n7\r\n"s));
 }
 
+TEST(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
+  ScratchDirectory dir;
+  FakeMainWindow window;
+  SeenIdList list(window, DiskFiles(), dir.File("ids.txt"));
+  window.ShowSeenIdsFrom(list);
+  list.Restore();
+  ASSERT_TRUE(list.Add("1", 0ms));
+  window.EnterSeenIdBox();
+  // The run adds 2 and 3 while the box shows only 1; the user types 2.
+  ASSERT_TRUE(list.Add("2", 0ms));
+  ASSERT_TRUE(list.Add("3", 0ms));
+  window.TypeEditText(kBox, "1\r\n2\r\n");
+  EXPECT_TRUE(list.Contains("3"));
+  window.LeaveSeenIdBox();
+  ASSERT_TRUE(list.Save(0ms));
+  EXPECT_EQ(ReadWholeFile(dir.File("ids.txt")).view(), "1\r\n2\r\n3\r\n");
+}
+
 TEST(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   ScratchDirectory dir;
   FakeMainWindow window;
