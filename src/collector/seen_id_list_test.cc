@@ -16,8 +16,20 @@ using namespace std::chrono_literals;
 
 constexpr EditBox kBox = EditBox::编辑框_去重复;
 
+// A list restored from a file that is not there yet, shown by a window_.
+class SeenIdListTest : public testing::Test {
+ protected:
+  SeenIdListTest() {
+    window_.ShowSeenIdsFrom(list_);
+    list_.Restore();
+  }
 
-TEST(SeenIdListTest, FileBytesBecomeTheList) {
+  ScratchDirectory dir_;
+  FakeMainWindow window_;
+  SeenIdList list_{window_, DiskFiles(), dir_.File("ids.txt")};
+};
+
+TEST(SeenIdsFromFileTest, FileBytesBecomeTheList) {
   struct Case {
     const char* name;
     std::string file;
@@ -43,67 +55,52 @@ TEST(SeenIdListTest, FileBytesBecomeTheList) {
   }
 }
 
-TEST(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
-  ScratchDirectory dir;
-  FakeMainWindow window;
-  SeenIdList list(window, DiskFiles(), dir.File("ids.txt"));
-  window.ShowSeenIdsFrom(list);
-  list.Restore();
-  ASSERT_TRUE(list.Add("1", 0ms));
-  ASSERT_TRUE(list.Add("2", 0ms));
-  EXPECT_EQ(window.SeenIdsShown(), Text("1\r\n2\r\n"));
+TEST_F(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
+  ASSERT_TRUE(list_.Add("1", 0ms));
+  ASSERT_TRUE(list_.Add("2", 0ms));
+  EXPECT_EQ(window_.SeenIdsShown(), Text("1\r\n2\r\n"));
   // The user deletes 1 and types 7: the file still holds 1, appended, yet
   // the list does not take it back.
-  window.TypeEditText(kBox, "2\r\n7\r\n");
-  list.CatchUp();
-  EXPECT_FALSE(list.Contains("1"));
-  EXPECT_TRUE(list.Contains("7"));
-  ASSERT_TRUE(list.Save(0ms));
-  EXPECT_EQ(ReadWholeFile(dir.File("ids.txt")), Bytes("2\r\n7\r\n"s));
+  window_.TypeEditText(kBox, "2\r\n7\r\n");
+  list_.CatchUp();
+  EXPECT_FALSE(list_.Contains("1"));
+  EXPECT_TRUE(list_.Contains("7"));
+  ASSERT_TRUE(list_.Save(0ms));
+  EXPECT_EQ(ReadWholeFile(dir_.File("ids.txt")), Bytes("2\r\n7\r\n"s));
 }
 
-TEST(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
-  ScratchDirectory dir;
-  FakeMainWindow window;
-  SeenIdList list(window, DiskFiles(), dir.File("ids.txt"));
-  window.ShowSeenIdsFrom(list);
-  list.Restore();
-  ASSERT_TRUE(list.Add("1", 0ms));
-  window.EnterSeenIdBox();
+TEST_F(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
+  ASSERT_TRUE(list_.Add("1", 0ms));
+  window_.EnterSeenIdBox();
   // The run adds 2 and 3 while the box shows only 1; the user types 2.
-  ASSERT_TRUE(list.Add("2", 0ms));
-  ASSERT_TRUE(list.Add("3", 0ms));
-  window.TypeEditText(kBox, "1\r\n2\r\n");
-  EXPECT_TRUE(list.Contains("3"));
-  window.LeaveSeenIdBox();
-  ASSERT_TRUE(list.Save(0ms));
-  EXPECT_EQ(ReadWholeFile(dir.File("ids.txt")).view(), "1\r\n2\r\n3\r\n");
+  ASSERT_TRUE(list_.Add("2", 0ms));
+  ASSERT_TRUE(list_.Add("3", 0ms));
+  window_.TypeEditText(kBox, "1\r\n2\r\n");
+  EXPECT_TRUE(list_.Contains("3"));
+  window_.LeaveSeenIdBox();
+  ASSERT_TRUE(list_.Save(0ms));
+  EXPECT_EQ(ReadWholeFile(dir_.File("ids.txt")).view(), "1\r\n2\r\n3\r\n");
 }
 
-TEST(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
-  ScratchDirectory dir;
-  FakeMainWindow window;
+TEST_F(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   FakeMainWindow otherWindow;
-  SeenIdList list(window, DiskFiles(), dir.File("ids.txt"));
-  SeenIdList other(otherWindow, DiskFiles(), dir.File("ids.txt"));
-  window.ShowSeenIdsFrom(list);
+  SeenIdList other(otherWindow, DiskFiles(), dir_.File("ids.txt"));
   otherWindow.ShowSeenIdsFrom(other);
-  list.Restore();
   other.Restore();
   ASSERT_TRUE(other.Add("5", 0ms));
   other.ReleaseFile();
-  EXPECT_FALSE(list.Contains("5"));
-  list.CatchUp();
-  EXPECT_TRUE(list.Contains("5"));
-  EXPECT_EQ(window.SeenIdsShown(), Text("5\r\n"));
+  EXPECT_FALSE(list_.Contains("5"));
+  list_.CatchUp();
+  EXPECT_TRUE(list_.Contains("5"));
+  EXPECT_EQ(window_.SeenIdsShown(), Text("5\r\n"));
   // The other copy's user typed an id and it saved: the file was replaced.
   otherWindow.TypeEditText(kBox, "5\r\n6\r\n");
   ASSERT_TRUE(other.Save(0ms));
-  list.CatchUp();
-  EXPECT_TRUE(list.Contains("6"));
-  ASSERT_TRUE(list.Add("8", 0ms));
-  ASSERT_TRUE(list.Save(0ms));
-  EXPECT_EQ(ReadWholeFile(dir.File("ids.txt")), Bytes("5\r\n6\r\n8\r\n"s));
+  list_.CatchUp();
+  EXPECT_TRUE(list_.Contains("6"));
+  ASSERT_TRUE(list_.Add("8", 0ms));
+  ASSERT_TRUE(list_.Save(0ms));
+  EXPECT_EQ(ReadWholeFile(dir_.File("ids.txt")), Bytes("5\r\n6\r\n8\r\n"s));
 }
 
 }  // namespace
