@@ -20,13 +20,10 @@ const std::string kChineseBig5 = "\xA4\xA4\xA4\xE5";
 const std::string kJapaneseSjis = "\x93\xFA\x96\x7B";
 const std::string kJapaneseGbk = "\xC8\xD5\xB1\xBE";
 
-Text Decode(const std::string& body, RegexMatcher& matcher) {
-  return ReplyText(matcher, body);
-}
-
+// The step with a matcher of its own.
 Text Decode(const std::string& body) {
   RegexMatcher matcher;
-  return Decode(body, matcher);
+  return ReplyText(matcher, body);
 }
 
 TEST(CharsetStepTest, DeclaredCharsetsAreDecoded) {
@@ -79,7 +76,7 @@ TEST(CharsetStepTest, RepliesWithoutAUsableDeclarationAreKept) {
   }
 
   RegexMatcher matcher;
-  Decode(json, matcher);
+  ReplyText(matcher, json);
   EXPECT_EQ(matcher.MatchCount(), 0);  // the search ran and found nothing
 }
 
@@ -90,7 +87,7 @@ TEST(CharsetStepTest, OnlyTheFirst1024BytesAreSearched) {
   const std::string body =
       padding + declaration + "-hkscs\">" + kChineseBig5;
   RegexMatcher matcher;
-  EXPECT_EQ(Decode(body, matcher),
+  EXPECT_EQ(ReplyText(matcher, body),
             Text(padding + declaration + "-hkscs\">" + kChineseGbk));
   EXPECT_EQ(matcher.SubmatchText(1, 1), Text("big5"));
 
@@ -98,7 +95,7 @@ TEST(CharsetStepTest, OnlyTheFirst1024BytesAreSearched) {
   const std::string cut = "<meta charset=\"ut";
   const std::string body2 = std::string(1024 - cut.size(), ' ') + cut +
                             "f-8\">" + kChineseUtf8;
-  EXPECT_EQ(Decode(body2, matcher), BytesToText(Bytes(body2)));
+  EXPECT_EQ(ReplyText(matcher, body2), BytesToText(Bytes(body2)));
   EXPECT_EQ(matcher.SubmatchText(1, 1), Text("ut"));
 }
 

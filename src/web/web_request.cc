@@ -107,7 +107,7 @@ class Exchange {
         redirectTarget_(redirectTarget ? redirectTarget
                                        : &scratchRedirectTarget_),
         statusText_(statusText ? statusText : &scratchStatusText_),
-        responseBody_(responseBody ? responseBody : &scratchResponseBody_),
+        responseBody_(responseBody),
         stop_(stop) {}
 
   Text Run();
@@ -145,12 +145,11 @@ class Exchange {
   const int timeoutSeconds_;
   Text* const redirectTarget_;
   Text* const statusText_;
-  Bytes* const responseBody_;
+  Bytes* const responseBody_;  // null when the caller wants no raw body
   const StopSignal* const stop_;
 
   Text scratchNewCookies_, scratchResponseHeaders_, scratchRedirectTarget_,
       scratchStatusText_;
-  Bytes scratchResponseBody_;
 
   HttpHandle session_ = nullptr;
   HttpHandle connection_ = nullptr;
@@ -309,7 +308,7 @@ Exchange::Exit Exchange::Steps() {
 
   // Step 18: the body as received, copied only for a caller who asked for
   // it, for a reply's body can be tens of megabytes.
-  if (responseBody_ != &scratchResponseBody_) {
+  if (responseBody_) {
     *responseBody_ = Bytes(std::string_view(bodyRead_));
   }
 
