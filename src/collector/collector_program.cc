@@ -3,6 +3,7 @@
 
 #include "collector/collector_app.h"
 #include "collector/feed_access.h"
+#include "text/console.h"
 #include "text/environment.h"
 
 namespace feed {
@@ -10,7 +11,12 @@ namespace feed {
 int RunCollectorProgram() {
   ChangeCurrentDirectory(DataDirectory());
   std::unique_ptr<MainWindow> window = CreateMainWindow();
-  if (!window) return 1;
+  if (!window) {
+    // Without a display, or with a window system that refused the window,
+    // there is nothing to show the user anything in but this.
+    WriteStandardError(Text("feed-collector: the window could not be opened\n"));
+    return 1;
+  }
   CollectorSettings settings;
   settings.directory = DataDirectory();
   settings.access = ProductFeedAccess();

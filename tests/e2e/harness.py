@@ -298,6 +298,9 @@ class Program:
         self.directory = directory
         self.display_env = environment.env  # the display it shows on
         self.process = None
+        # What the program (and, under Wine, Wine) writes on standard
+        # error; a file, for Wine's helper processes may keep it open.
+        self.errors = tempfile.TemporaryFile()
         if installed:
             self.binary = binary
             return
@@ -336,9 +339,16 @@ class Program:
                 return window
             if self.process.poll() is not None:
                 raise Failure("the program ended (%d) before its window "
-                              "appeared" % self.process.returncode)
+                              "appeared; it wrote: %r" % (
+                                  self.process.returncode,
+                                  self.error_output()[-2000:]))
             return None
         return wait_until(ready, timeout, "the main window", interval=0.3)
+
+    def error_output(self):
+        """What the program wrote on standard error so far."""
+        self.errors.seek(0)
+        return self.errors.read().decode(errors="replace")
 
     # What a user does.
     def xdotool(self, *args):
@@ -493,7 +503,7 @@ class LinuxProgram(Program):
         self.process = environment.start(self._as_user + [self.binary],
                                          env=self.env, cwd="/",
                                          stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
+                                         stderr=self.errors)
 
     @staticmethod
     def _own_folder(path, entry):
@@ -587,8 +597,7 @@ class WindowsProgram(Program):
         self.handle = None
         self.process = wine.environment.start(
             ["wine", self.binary], env=dict(wine.env, **(extra_env or {})),
-            cwd="/",
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            cwd="/", stdout=subprocess.DEVNULL, stderr=self.errors)
 
     def windows(self):
         output = self.environment.query(
