@@ -299,8 +299,11 @@ class Program:
         self.display_env = environment.env  # the display it shows on
         self.process = None
         # What the program (and, under Wine, Wine) writes on standard
-        # error; a file, for Wine's helper processes may keep it open.
-        self.errors = tempfile.TemporaryFile()
+        # error goes to a file of the environment, not a pipe: Wine's
+        # helper processes may keep it open.
+        handle, self._errors_path = tempfile.mkstemp(
+            prefix="stderr-", dir=environment.path())
+        os.close(handle)
         if installed:
             self.binary = binary
             return
@@ -347,8 +350,13 @@ class Program:
 
     def error_output(self):
         """What the program wrote on standard error so far."""
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace")
+        with open(self._errors_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def _errors_file(self):
+        """A file to start the program with as its standard error; the
+        program has its own copy, so this one is closed at once."""
+        return open(self._errors_path, "ab")
 
     # What a user does.
     def xdotool(self, *args):
@@ -500,10 +508,10 @@ class LinuxProgram(Program):
         self._bus = self._session_bus(environment, bus, self._as_user)
         self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self._bus,
                         GTK_A11Y="atspi")
-        self.process = environment.start(self._as_user + [self.binary],
-                                         env=self.env, cwd="/",
-                                         stdout=subprocess.DEVNULL,
-                                         stderr=self.errors)
+        with self._errors_file() as errors:
+            self.process = environment.start(
+                self._as_user + [self.binary], env=self.env, cwd="/",
+                stdout=subprocess.DEVNULL, stderr=errors)
 
     @staticmethod
     def _own_folder(path, entry):
@@ -595,9 +603,10 @@ class WindowsProgram(Program):
         self.wine = wine
         # The window's handle, once more than one program's window is open.
         self.handle = None
-        self.process = wine.environment.start(
-            ["wine", self.binary], env=dict(wine.env, **(extra_env or {})),
-            cwd="/", stdout=subprocess.DEVNULL, stderr=self.errors)
+        with self._errors_file() as errors:
+            self.process = wine.environment.start(
+                ["wine", self.binary], env=dict(wine.env, **(extra_env or {})),
+                cwd="/", stdout=subprocess.DEVNULL, stderr=errors)
 
     def windows(self):
         output = self.environment.query(
