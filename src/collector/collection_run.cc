@@ -1,6 +1,7 @@
 #include "collector/collection_run.h"
 
 #include "collector/feed_record.h"
+#include "collector/fetch_outcome.h"
 #include "text/code_page.h"
 
 #ifndef FEED_API_HOST
@@ -33,8 +34,10 @@ bool LooksWhole(const Text& reply) {
 
 }  // namespace
 
-Text FeedRequestUrl() {
-  return ConcatText("http://", FEED_API_HOST, kFeedPathAndQuery);
+Text DefaultApiHost() { return Text(FEED_API_HOST); }
+
+Text FeedRequestUrl(const Text& apiHost) {
+  return ConcatText("http://", apiHost, kFeedPathAndQuery);
 }
 
 Text FeedRequestBody() { return Text(kFeedBody); }
@@ -47,20 +50,32 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
   records.BeginRun();
   Text cookies;
+  const Text server = ServerOfUrl(access.url);
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
-    Text statusText;
-    Text reply = access.fetch(access.url, access.body, cookies, statusText, stop);
+    FetchReport report;
+    auto started = std::chrono::steady_clock::now();
+    Text reply =
+        access.fetch(access.url, access.body, cookies, report.statusText, stop);
+    report.timedOut =
+        std::chrono::steady_clock::now() - started >= access.timeout;
     TextArray pieces = SplitText(Utf8ToGbk(reply), kPieceSeparator);
     int count = pieces.Count();
+    if (count > 0) report.replyHead = pieces[1];
     // The last piece of a reply whose body broke off may hold a cut item.
-    bool cut = statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
+    bool cut =
+        report.statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
     if (cut && count > 0) --count;
     for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
-      records.HandleFeedRecord(ExtractFeedRecord(pieces[piece]), recordLock);
+      FeedRecord record = ExtractFeedRecord(pieces[piece]);
+      if (!record.photo_id.empty()) ++report.items;
+      records.HandleFeedRecord(record, recordLock);
       records.ShowProgress();
     }
     // Nobody else gets the files during the pause otherwise.
     records.ReleaseFiles();
+    FetchOutcome outcome = JudgeFetch(report, server);
+    // A request broken off because the run is stopping did not fail.
+    if (outcome.fed || !stop.Requested()) records.FetchEnded(outcome);
     if (stop.Requested()) break;
     access.pause(TextToInt(window.EditText(EditBox::编辑框_采集延时)), stop);
   }

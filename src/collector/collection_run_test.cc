@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collector/fetch_outcome.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
 #include "text/bytes.h"
@@ -30,6 +31,11 @@ std::string Reply(const std::vector<std::string>& ids) {
   return reply + "]}";
 }
 
+// "712 服务器未响应!", as a request to an address where nothing listens
+// ends.
+constexpr char kNothingListening[] =
+    "712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!";
+
 // The feed service as a run sees it: a queue of replies, and every request
 // and pause recorded.
 struct FakeFeed {
@@ -49,7 +55,7 @@ struct FakeFeed {
       requests.push_back({url, body, cookies});
       if (onFetch) onFetch(static_cast<int>(requests.size()), stop);
       if (answers.empty()) {
-        statusText = "12029 cannot connect";
+        statusText = kNothingListening;
         return Text();
       }
       Answer answer = answers.front();
@@ -184,14 +190,39 @@ TEST_F(CollectionRunTest, CookiesLastForOneRun) {
   EXPECT_EQ(feed_.requests[3].cookies, Text());
 }
 
-TEST_F(CollectionRunTest, FailedRequestLeavesListAndStatusAlone) {
+TEST_F(CollectionRunTest, FailedRequestsAreCountedShownAndGoneAtTheNextRun) {
   SetCount("2");
-  window_.SetLabelCaption(Label::透明标签3, "before");
-  Run();  // no answers: both requests fail
+  Run();  // no answers: both requests fail, and the run goes on
   EXPECT_EQ(feed_.requests.size(), 2u);
   EXPECT_EQ(feed_.pauses.size(), 2u);
   EXPECT_EQ(window_.RowsNow(), 0);
-  EXPECT_EQ(window_.LabelCaption(Label::透明标签3), Text("before"));
+  RunTally tally = records_.Tally();
+  EXPECT_EQ(tally.fetchesFailed, 2);
+  EXPECT_EQ(tally.fetchesFed, 0);
+  Text reason =
+      ConcatText(kNothingListening, " (", ServerOfUrl(FeedRequestUrl()), ")");
+  EXPECT_EQ(tally.lastFetchFailure, reason);
+  EXPECT_EQ(window_.LabelCaption(Label::透明标签3),
+            StatusLine(0, {.failedFetches = 2, .lastFetchFailure = reason}));
+
+  // The next run starts afresh, and a fed fetch shows the rows alone.
+  feed_.answers = {{Reply({"1"})}};
+  SetCount("1");
+  Run();
+  EXPECT_EQ(records_.Tally().fetchesFailed, 0);
+  EXPECT_EQ(records_.Tally().fetchesFed, 1);
+  EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(1));
+}
+
+TEST_F(CollectionRunTest, ARequestThatTookItsWholeTimeOutTimedOut) {
+  SetCount("1");
+  FeedAccess access = feed_.Access();
+  access.timeout = std::chrono::milliseconds(0);
+  CollectionRun(window_, records_, access, lock_, stop_);
+  // "请求超时: "
+  EXPECT_EQ(records_.Tally().lastFetchFailure.view().rfind(
+                "\xC7\xEB\xC7\xF3\xB3\xAC\xCA\xB1: 712 ", 0),
+            0u);
 }
 
 TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
@@ -200,11 +231,16 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     std::string reply;
     std::vector<Text> rows;
     size_t pieces;
+    RunFailures failures;
   };
   const Case cases[] = {
-      {"an error object", "{\"result\":2,\"error_msg\":\"busy\"}", {}, 1},
+      {"an error object",
+       "{\"result\":2,\"error_msg\":\"busy\"}",
+       {},
+       1,
+       {.failedFetches = 1, .lastFetchFailure = Text("busy")}},
       // An empty first piece, the item, and what follows its separator.
-      {"beginning with the separator", "reco_reason" + Item("5"), {"5"}, 3},
+      {"beginning with the separator", "reco_reason" + Item("5"), {"5"}, 3, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,8 +259,10 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     for (const auto& row : window.Rows()) ids.push_back(row[3]);
     EXPECT_EQ(ids, c.rows);
     EXPECT_EQ(window.LabelCaption(Label::透明标签3),
-              StatusLine(static_cast<int>(c.rows.size())));
-    EXPECT_EQ(captions.size(), c.pieces);  // once per piece
+              StatusLine(static_cast<int>(c.rows.size()), c.failures));
+    // Once per piece and once when the fetch is told (and again at the
+    // end while it shows a failure).
+    EXPECT_GE(captions.size(), c.pieces + 1);
   }
 }
 

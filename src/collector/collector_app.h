@@ -55,8 +55,9 @@ class CollectorApp {
   // window is closed; returns the exit code.
   int Run();
 
-  // Any thread: what the run going or last run did with its records.
-  RecordTally Tally() const { return records_.Tally(); }
+  // Any thread: what the run going or last run did with its fetches and
+  // records.
+  RunTally Tally() const { return records_.Tally(); }
 
   // Any thread: whether a run is going, and a wait for none to be.
   bool Collecting() const;
@@ -84,10 +85,11 @@ class CollectorApp {
 // The whole program on this platform's window (collector_program.cc, built
 // where CreateMainWindow exists): the folder of the program's files
 // (DataDirectory) becomes the current directory, the window is created and
-// the app runs with the product's feed access. Returns the exit code (1
-// when the window cannot be created). The caller ends the process right
-// after, without waiting for anything.
-int RunCollectorProgram();
+// the app runs with the product's feed access to |apiHost| (empty: the
+// built-in address). Returns the exit code (1 when the window cannot be
+// created). The caller ends the process right after, without waiting for
+// anything.
+int RunCollectorProgram(const Text& apiHost);
 
 }  // namespace feed
 

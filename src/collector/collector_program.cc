@@ -8,7 +8,7 @@
 
 namespace feed {
 
-int RunCollectorProgram() {
+int RunCollectorProgram(const Text& apiHost) {
   ChangeCurrentDirectory(DataDirectory());
   std::unique_ptr<MainWindow> window = CreateMainWindow();
   if (!window) {
@@ -19,7 +19,7 @@ int RunCollectorProgram() {
   }
   CollectorSettings settings;
   settings.directory = DataDirectory();
-  settings.access = ProductFeedAccess();
+  settings.access = ProductFeedAccess(apiHost);
   // Neither the window nor the app is ever destroyed: the process ends
   // right after, and a run left behind past the close deadline may still
   // be using both.

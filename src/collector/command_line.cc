@@ -1,19 +1,38 @@
 #include "collector/command_line.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "collector/collection_run.h"
 
 namespace feed {
 namespace {
 
+constexpr std::string_view kApiHostOption = "--api-host";
+
 struct ValueOption {
   std::string_view name;
-  Text HeadlessSettings::*setting;
+  Text HeadlessSettings::*setting;  // null: not a headless setting
 };
 
 constexpr ValueOption kValueOptions[] = {
     {"--count", &HeadlessSettings::fetchCount},
     {"--delay", &HeadlessSettings::pauseMs},
+    {kApiHostOption, nullptr},
 };
+
+// A decimal number without sign or leading zero, at most |largest|.
+std::optional<int> DecimalUpTo(std::string_view digits, int largest) {
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > largest) return std::nullopt;
+  return value;
+}
 
 CommandLine UsageError(std::string error) {
   CommandLine line;
@@ -85,6 +104,18 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
     if (!value || value->empty()) {
       return UsageError(std::string(option->name) + " needs a value");
     }
+    if (!option->setting) {
+      std::optional<Text> host = ParseApiHost(*value);
+      if (!host) {
+        return UsageError(
+            "--api-host needs an IPv4 address and an optional "
+            "port from 1 to 65535 (a.b.c.d or a.b.c.d:port), "
+            "not " +
+            std::string(*value));
+      }
+      line.apiHost = *host;
+      continue;
+    }
     line.headless.*(option->setting) = Text(*value);
     if (!setting_given) setting_given = std::string(option->name);
   }
@@ -106,10 +137,30 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
   return line;
 }
 
+std::optional<Text> ParseApiHost(std::string_view value) {
+  size_t colon = value.find(':');
+  std::string_view address = value.substr(0, colon);
+  int parts = 0;
+  for (size_t start = 0; start <= address.size(); ++parts) {
+    size_t dot = std::min(address.find('.', start), address.size());
+    if (!DecimalUpTo(address.substr(start, dot - start), 255)) {
+      return std::nullopt;
+    }
+    start = dot + 1;
+  }
+  if (parts != 4) return std::nullopt;
+  if (colon == std::string_view::npos) return Text(address);
+  std::optional<int> port = DecimalUpTo(value.substr(colon + 1), 65535);
+  if (!port || *port == 0) return std::nullopt;
+  if (*port == 80) return Text(address);
+  return Text(value);
+}
+
 std::string UsageSynopsis(std::string_view program) {
   std::string name(program);
   return "Usage: " + name +
-         " [--headless [--count N] [--delay MS] [--no-suppress]]\n"
+         " [--headless [--count N] [--delay MS] [--no-suppress]]"
+         " [--api-host ADDRESS[:PORT]]\n"
          "       " +
          name + " --help | --version\n";
 }
@@ -128,11 +179,21 @@ std::string UsageText(std::string_view program) {
          "                 unchecked box does\n"
          "Numbers are read as the window reads its boxes: \"3.9\" is 3, no "
          "digit is 0.\n"
+         "  --api-host ADDRESS[:PORT]\n"
+         "                 the feed service's IPv4 address, port 80 unless "
+         "given,\n"
+         "                 with or without a window (built in: " +
+         DefaultApiHost().str() +
+         ",\n"
+         "                 which cmake -DFEED_API_HOST=ADDRESS changes)\n"
          "Progress goes to standard error, one summary line to standard "
          "output.\n"
          "Exit status: 0 collected and everything stored, 1 a record or the\n"
          "seen-id list could not be stored, 2 bad options, 3 stopped by a "
-         "signal.\n";
+         "signal,\n"
+         "4 no fetch brought an item (no network, or the service refused "
+         "every\n"
+         "request: the summary says why).\n";
 }
 
 }  // namespace feed

@@ -8,6 +8,7 @@
 #ifndef FEED_COLLECTOR_COLLECTOR_COMMAND_LINE_H_
 #define FEED_COLLECTOR_COLLECTOR_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ enum class ProgramMode {
 struct CommandLine {
   ProgramMode mode = ProgramMode::kWindow;
   HeadlessSettings headless;  // kHeadless only
+  // kWindow and kHeadless: the feed service's address as --api-host gave
+  // it, "a.b.c.d" or "a.b.c.d:port" (port 80 is left out); empty for the
+  // address the program was built with.
+  Text apiHost;
   // kUsageError only: one line saying what is wrong, without a line break.
   std::string error;
 };
@@ -49,12 +54,21 @@ struct CommandLine {
 //   --delay MS, --delay=MS pause after each fetch (only with --headless)
 //   --no-suppress          keep duplicates, store nothing (only with
 //                          --headless)
+//   --api-host ADDRESS[:PORT], --api-host=...
+//                          where the feed requests go, window or not
 //   --help, -h, --version
-// A later --count or --delay replaces an earlier one. A value that is
-// missing (the option is last, or the next argument starts with "--") or
-// empty, an unknown option, any other argument, and a headless setting
-// without --headless are usage errors; so is --version beside anything else.
+// A later value replaces an earlier one. A value that is missing (the
+// option is last, or the next argument starts with "--") or empty, an
+// address that ParseApiHost refuses, an unknown option, any other argument,
+// and a headless setting without --headless are usage errors; so is
+// --version beside anything else.
 CommandLine ParseCommandLine(const std::vector<Text>& arguments);
+
+// An IPv4 address in four decimal parts from 0 to 255 (no leading zeros:
+// "010" might be read as octal elsewhere), optionally ":" and a port from
+// 1 to 65535. Returns it as the request's URL names it, ":80" left out;
+// nullopt for anything else (a host name, a missing part, port 0).
+std::optional<Text> ParseApiHost(std::string_view value);
 
 // The usage, several lines each ended by "\n"; |program| is the name the
 // program was started by, as the user types it. The synopsis is its first
@@ -67,6 +81,7 @@ inline constexpr int kExitCollected = 0;    // finished, everything stored
 inline constexpr int kExitNotStored = 1;    // a record or the list was not
 inline constexpr int kExitUsage = 2;        // bad options, nothing done
 inline constexpr int kExitInterrupted = 3;  // stopped by a signal
+inline constexpr int kExitNothingFed = 4;   // no fetch brought an item
 
 }  // namespace feed
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "collector/collection_run.h"
+
 namespace feed {
 namespace {
 
@@ -75,6 +77,10 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
        "--no-suppress needs --headless"},
       {Args({"--version", "--headless"}), "--version takes no other option"},
       {Args({"--headless", ""}), "unexpected argument: "},
+      {Args({"--api-host"}), "--api-host needs a value"},
+      {Args({"--api-host", "1.2.3"}),
+       "--api-host needs an IPv4 address and an optional port from 1 to "
+       "65535 (a.b.c.d or a.b.c.d:port), not 1.2.3"},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.error);
@@ -84,13 +90,71 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLineTest, ApiHostGoesWithTheWindowAndWithoutIt) {
+  struct Case {
+    std::vector<Text> args;
+    ProgramMode mode;
+    const char* apiHost;
+  } cases[] = {
+      {Args({}), ProgramMode::kWindow, ""},
+      {Args({"--api-host", "127.0.0.1:8080"}), ProgramMode::kWindow,
+       "127.0.0.1:8080"},
+      {Args({"--headless", "--api-host=10.0.0.2"}), ProgramMode::kHeadless,
+       "10.0.0.2"},
+      {Args({"--api-host", "1.1.1.1", "--headless", "--api-host", "2.2.2.2"}),
+       ProgramMode::kHeadless, "2.2.2.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.apiHost);
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << line.error;
+    EXPECT_EQ(line.apiHost, Text(c.apiHost));
+  }
+}
+
+TEST(CommandLineTest, ApiHostIsAnIpv4AddressAndAPort) {
+  struct Case {
+    const char* given;
+    const char* host;
+  } cases[] = {
+      {"192.0.2.1", "192.0.2.1"},
+      {"0.0.0.0", "0.0.0.0"},
+      {"255.255.255.255:65535", "255.255.255.255:65535"},
+      {"127.0.0.1:1", "127.0.0.1:1"},
+      // The default port is left out, so the request is the same as
+      // without it.
+      {"10.1.2.3:80", "10.1.2.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::optional<Text> host = ParseApiHost(c.given);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_EQ(*host, Text(c.host));
+  }
+  const char* errors[] = {
+      "1.2.3",       "1.2.3.4.5",    "1.2.3.256",
+      "1.2.3.-1",    "01.2.3.4",     "1..3.4",
+      "1.2.3.4:",    "1.2.3.4:0",    "1.2.3.4:65536",
+      "1.2.3.4:080", "1.2.3.4:8a",   "1.2.3.4:1:2",
+      "localhost",   "feed.example", " 1.2.3.4",
+      "1.2.3.4 ",    "[::1]:80",     "1.2.3.4/24",
+      ".1.2.3",      "1.2.3.4.",     "99999999999.1.1.1",
+  };
+  for (const char* error : errors) {
+    EXPECT_FALSE(ParseApiHost(error).has_value()) << error;
+  }
+}
+
 TEST(CommandLineTest, UsageNamesTheProgramAndEveryOption) {
   std::string usage = UsageText("feed-collector-console");
   EXPECT_EQ(usage.rfind("Usage: feed-collector-console [--headless", 0), 0u);
   for (const char* option :
-       {"--count N", "--delay MS", "--no-suppress", "--help", "--version"}) {
+       {"--count N", "--delay MS", "--no-suppress", "--help", "--version",
+        "--api-host ADDRESS[:PORT]", "-DFEED_API_HOST="}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  EXPECT_NE(usage.find("built in: " + DefaultApiHost().str()),
+            std::string::npos);
   EXPECT_EQ(usage.back(), '\n');
 }
 

@@ -11,7 +11,8 @@ Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
                     /*requestHeaders=*/Text(), /*responseHeaders=*/nullptr,
                     /*noRedirect=*/false, /*user=*/Text(), /*password=*/Text(),
                     /*proxy=*/Text(), /*proxyUser=*/Text(),
-                    /*proxyPassword=*/Text(), /*timeoutSeconds=*/0,
+                    /*proxyPassword=*/Text(),
+                    static_cast<int>(kFeedRequestTimeout.count()),
                     /*redirectTarget=*/nullptr, &statusText,
                     /*responseBody=*/nullptr, &stop);
 }
@@ -20,8 +21,9 @@ void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {
   PumpingWait(milliseconds, /*unit=*/0, &stop);
 }
 
-FeedAccess ProductFeedAccess() {
+FeedAccess ProductFeedAccess(const Text& apiHost) {
   FeedAccess access;
+  if (!apiHost.empty()) access.url = FeedRequestUrl(apiHost);
   access.fetch = &FetchFeedPage;
   access.pause = &PauseBetweenFetches;
   return access;

@@ -19,8 +19,9 @@ Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
 // and ends early when |stop| is requested.
 void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop);
 
-// The fixed request with the two routines above.
-FeedAccess ProductFeedAccess();
+// The fixed request to |apiHost| (command_line.h; empty: the address the
+// program was built with) with the two routines above.
+FeedAccess ProductFeedAccess(const Text& apiHost = Text());
 
 }  // namespace feed
 

@@ -68,13 +68,17 @@ TEST_F(FeedAccessTest, PostsTheBodyAndCarriesCookiesWithinARun) {
 
 TEST_F(FeedAccessTest, CutReplyKeepsItsStatusAndItsLastPieceIsLeftOut) {
   window_.TypeEditText(EditBox::编辑框_采集次数, "1");
-  window_.SetLabelCaption(Label::透明标签3, "before");
   RunWith(Access({"/short"}));
   ASSERT_EQ(statuses_.size(), 1u);
   EXPECT_EQ(statuses_[0], Text(kBodyReadFailedStatus));
   EXPECT_FALSE(replies_[0].empty());
-  // Its only piece was the cut one: not even the status line was touched.
-  EXPECT_EQ(window_.LabelCaption(Label::透明标签3), Text("before"));
+  // Its only piece was the cut one: no row, and a failed fetch that says
+  // why.
+  EXPECT_EQ(window_.RowsNow(), 0);
+  std::string shown(window_.LabelCaption(Label::透明标签3).view());
+  std::string failed =
+      StatusLine(0, {.failedFetches = 1}).str() + "(" + kBodyReadFailedStatus;
+  EXPECT_EQ(shown.rfind(failed, 0), 0u) << shown;
 }
 
 TEST_F(FeedAccessTest, StopBreaksOffAStalledRequestAndThePause) {

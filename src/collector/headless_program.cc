@@ -8,15 +8,15 @@
 
 namespace feed {
 
-int RunHeadlessProgram(const HeadlessSettings& settings) {
+int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost) {
   HeadlessOutput output;
   output.progress = &WriteStandardError;
   output.inPlace = StandardErrorIsTerminal();
   output.summary = &WriteStandardOutput;
   // Never destroyed: the process ends right after Run, and a run left
   // behind past the close deadline may still be using it.
-  auto* run = new HeadlessRun(settings, DataDirectory(), ProductFeedAccess(),
-                              std::move(output));
+  auto* run = new HeadlessRun(settings, DataDirectory(),
+                              ProductFeedAccess(apiHost), std::move(output));
   // Before any thread starts (the run's, the HTTP service's).
   if (!HandleInterrupts([run] { run->Interrupt(); })) {
     WriteStandardError(

@@ -17,10 +17,11 @@ std::string Counts(const HeadlessTally& tally, bool suppress) {
   if (suppress) {
     line += std::to_string(tally.stored) + " stored, " +
             std::to_string(tally.duplicates) + " duplicates skipped, " +
-            std::to_string(tally.failed) + " failed, ";
+            std::to_string(tally.recordsNotStored) + " records not stored, ";
   } else {
     line += std::to_string(tally.collected) + " collected, nothing stored, ";
   }
+  line += std::to_string(tally.fetchesFailed) + " fetches failed, ";
   line += seconds;
   if (tally.seenIdsFailed) line += ", seen-id list not saved";
   return line;
@@ -29,12 +30,25 @@ std::string Counts(const HeadlessTally& tally, bool suppress) {
 }  // namespace
 
 std::string ProgressLine(const HeadlessTally& tally, bool suppress) {
-  return Counts(tally, suppress);
+  std::string line = Counts(tally, suppress);
+  if (tally.lastFetchFailed)
+    line += ", this fetch failed: " + tally.lastFailure;
+  return line;
 }
 
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,
                         bool interrupted) {
-  return (interrupted ? "stopped: " : "finished: ") + Counts(tally, suppress);
+  std::string line =
+      (interrupted ? "stopped: " : "finished: ") + Counts(tally, suppress);
+  if (tally.fetchesFailed > 0) line += ", last failure: " + tally.lastFailure;
+  return line;
+}
+
+int HeadlessExitStatus(const HeadlessTally& tally, bool interrupted) {
+  if (interrupted) return kExitInterrupted;
+  if (tally.recordsNotStored > 0 || tally.seenIdsFailed) return kExitNotStored;
+  if (tally.fetchesFailed > 0 && tally.fetchesFed == 0) return kExitNothingFed;
+  return kExitCollected;
 }
 
 namespace {
@@ -65,9 +79,11 @@ FeedAccess HeadlessRun::Observed(FeedAccess access) {
   access.fetch = [this, fetch = std::move(access.fetch)](
                      const Text& url, const Text& body, Text& cookies,
                      Text& statusText, const StopSignal& stop) {
+    int failed = app_.Tally().fetchesFailed;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++fetch_;
+      failed_before_fetch_ = failed;
     }
     if (output_.inPlace) Report(false);
     return fetch(url, body, cookies, statusText, stop);
@@ -83,9 +99,11 @@ FeedAccess HeadlessRun::Observed(FeedAccess access) {
 
 HeadlessTally HeadlessRun::Tally() {
   HeadlessTally tally;
+  int failedBefore = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tally.fetch = fetch_;
+    failedBefore = failed_before_fetch_;
     tally.seconds = started_ == std::chrono::steady_clock::time_point()
                         ? 0.0
                         : std::chrono::duration<double>(
@@ -93,12 +111,16 @@ HeadlessTally HeadlessRun::Tally() {
                               .count();
   }
   tally.fetches = fetches_;
-  RecordTally records = app_.Tally();
-  tally.collected = records.shown;
-  tally.stored = records.stored;
-  tally.duplicates = records.duplicates;
-  tally.failed = records.unstored;
-  tally.seenIdsFailed = records.seenIdsUnstored;
+  RunTally run = app_.Tally();
+  tally.collected = run.shown;
+  tally.stored = run.stored;
+  tally.duplicates = run.duplicates;
+  tally.recordsNotStored = run.unstored;
+  tally.seenIdsFailed = run.seenIdsUnstored;
+  tally.fetchesFed = run.fetchesFed;
+  tally.fetchesFailed = run.fetchesFailed;
+  tally.lastFailure = run.lastFetchFailure.str();
+  tally.lastFetchFailed = run.fetchesFailed > failedBefore;
   return tally;
 }
 
@@ -164,9 +186,7 @@ int HeadlessRun::Run() {
   if (output_.summary) {
     output_.summary(Text(SummaryLine(tally, suppress_, interrupted) + "\n"));
   }
-  if (interrupted) return kExitInterrupted;
-  if (tally.failed > 0 || tally.seenIdsFailed) return kExitNotStored;
-  return kExitCollected;
+  return HeadlessExitStatus(tally, interrupted);
 }
 
 void HeadlessRun::Interrupt() {

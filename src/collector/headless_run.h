@@ -5,7 +5,8 @@
 //
 // What the user sees is the progress (standard error in the product) and,
 // at the end, one summary line (standard output), with the counts of the
-// run's record handling (RecordTally).
+// run's record handling (RunTally): records stored, skipped and not
+// stored, and fetches that failed, with the reason of the last.
 //
 // An interrupt (a signal) acts as the window's close does: the run stops at
 // the next record boundary, breaks off its request or pause, saves the
@@ -47,19 +48,32 @@ struct HeadlessTally {
   int collected = 0;    // records shown (rows)
   int stored = 0;       // records stored (suppression on only)
   int duplicates = 0;   // records dropped as seen before
-  int failed = 0;       // records that could not be stored
+  int recordsNotStored = 0;    // records that could not be stored
   bool seenIdsFailed = false;  // the seen-id list could not be stored
+  int fetchesFed = 0;          // fetches whose reply held an item
+  int fetchesFailed = 0;       // the others
+  bool lastFetchFailed = false;  // the fetch done last (not one going)
+  std::string lastFailure;       // the reason of the last failed fetch (GBK)
   double seconds = 0;          // since the run started
 };
 
-// "fetch 3 of 10: 57 stored, 3 duplicates skipped, 0 failed, 1.2 s"; with
-// suppression off "... 60 collected, nothing stored ...", and
-// ", seen-id list not saved" when that is so. No line break.
+// "fetch 3 of 10, 57 stored, 3 duplicates skipped, 0 records not stored,
+// 1 fetches failed, 1.2 s"; with suppression off "... 60 collected, nothing
+// stored, 1 fetches failed, ..."; then ", seen-id list not saved" when that
+// is so, and ", this fetch failed: REASON" when the fetch just done failed.
+// No line break.
 std::string ProgressLine(const HeadlessTally& tally, bool suppress);
 // The summary: "finished: " (or "stopped: " when interrupted) and the
-// progress line's counts for the whole run. No line break.
+// counts for the whole run as the progress line gives them, then
+// ", last failure: REASON" when a fetch failed. No line break.
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,
                         bool interrupted);
+
+// The exit status a run ends with (command_line.h), the first that holds:
+// kExitInterrupted after an interrupt; kExitNotStored when a record or the
+// seen-id list could not be stored; kExitNothingFed when fetches were made
+// and none of them brought an item; else kExitCollected.
+int HeadlessExitStatus(const HeadlessTally& tally, bool interrupted);
 
 class HeadlessRun {
  public:
@@ -72,9 +86,8 @@ class HeadlessRun {
   HeadlessRun& operator=(const HeadlessRun&) = delete;
 
   // The calling thread is the window's: restores the seen-id list, makes
-  // the run, reports, and returns the exit status (command_line.h):
-  // kExitInterrupted after an interrupt, else kExitNotStored when a record
-  // or the seen-id list could not be stored, else kExitCollected. Once.
+  // the run, reports, and returns the exit status (HeadlessExitStatus).
+  // Once.
   int Run();
 
   // Any thread, any time (before Run too): stops the run as closing the
@@ -102,14 +115,16 @@ class HeadlessRun {
   bool done_ = false;
   std::chrono::steady_clock::time_point started_;
   int64_t fetch_ = 0;
+  int failed_before_fetch_ = 0;  // fetches failed when fetch_ began
   size_t drawn_ = 0;           // length of the line drawn in place
 };
 
 // The whole program without a window (headless_program.cc): interrupts
 // handled, the data folder (DataDirectory) made current, the product's feed
-// access, progress on standard error and the summary on standard output.
-// Returns the exit status; the caller ends the process right after.
-int RunHeadlessProgram(const HeadlessSettings& settings);
+// access to |apiHost| (empty: the built-in address), progress on standard
+// error and the summary on standard output. Returns the exit status; the
+// caller ends the process right after.
+int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost);
 
 }  // namespace feed
 

@@ -25,25 +25,84 @@ TEST(HeadlessRunTest, LinesSayTheCounts) {
   tally.collected = 60;
   tally.stored = 57;
   tally.duplicates = 3;
-  tally.failed = 0;
   tally.seconds = 1.25;
   EXPECT_EQ(ProgressLine(tally, true),
-            "fetch 3 of 10, 57 stored, 3 duplicates skipped, 0 failed, 1.2 s");
+            "fetch 3 of 10, 57 stored, 3 duplicates skipped, "
+            "0 records not stored, 0 fetches failed, 1.2 s");
   EXPECT_EQ(ProgressLine(tally, false),
-            "fetch 3 of 10, 60 collected, nothing stored, 1.2 s");
+            "fetch 3 of 10, 60 collected, nothing stored, 0 fetches failed, "
+            "1.2 s");
   tally.seenIdsFailed = true;
+  tally.recordsNotStored = 2;
   EXPECT_EQ(SummaryLine(tally, true, true),
             "stopped: fetch 3 of 10, 57 stored, 3 duplicates skipped, "
-            "0 failed, 1.2 s, seen-id list not saved");
+            "2 records not stored, 0 fetches failed, 1.2 s, seen-id list not "
+            "saved");
   tally.seenIdsFailed = false;
   EXPECT_EQ(SummaryLine(tally, true, false).rfind("finished: fetch 3 of 10", 0),
             0u);
+
+  // A failed fetch: its progress line says why, and the summary gives the
+  // last reason.
+  const std::string reason =
+      "\xB2\xD9\xD7\xF7\xCC\xAB\xBF\xEC\xC1\xCB";  // 操作太快了
+  tally.recordsNotStored = 0;
+  tally.fetchesFailed = 1;
+  tally.lastFetchFailed = true;
+  tally.lastFailure = reason;
+  EXPECT_EQ(
+      ProgressLine(tally, true),
+      "fetch 3 of 10, 57 stored, 3 duplicates skipped, "
+      "0 records not stored, 1 fetches failed, 1.2 s, this fetch failed: " +
+          reason);
+  EXPECT_EQ(SummaryLine(tally, false, false),
+            "finished: fetch 3 of 10, 60 collected, nothing stored, "
+            "1 fetches failed, 1.2 s, last failure: " +
+                reason);
+  // The fetch after it went well: the summary still gives the reason.
+  tally.lastFetchFailed = false;
+  EXPECT_EQ(ProgressLine(tally, true).find("this fetch failed"),
+            std::string::npos);
 }
+
+TEST(HeadlessRunTest, ExitStatusTellsWhatWentWrongFirst) {
+  struct Case {
+    const char* what;
+    int fed, failed, notStored;
+    bool seenIdsFailed, interrupted;
+    int status;
+  } cases[] = {
+      {"everything fed and stored", 3, 0, 0, false, false, kExitCollected},
+      {"some fetches failed among fed ones", 2, 1, 0, false, false,
+       kExitCollected},
+      {"no fetch fed", 0, 3, 0, false, false, kExitNothingFed},
+      {"no fetch made (a count of 0)", 0, 0, 0, false, false, kExitCollected},
+      {"records not stored", 3, 0, 2, false, false, kExitNotStored},
+      {"the list not saved, nothing fed: the loss wins", 0, 3, 0, true, false,
+       kExitNotStored},
+      {"stopped, nothing fed", 0, 1, 0, false, true, kExitInterrupted},
+      {"stopped, records not stored", 1, 0, 1, false, true, kExitInterrupted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessTally tally;
+    tally.fetchesFed = c.fed;
+    tally.fetchesFailed = c.failed;
+    tally.recordsNotStored = c.notStored;
+    tally.seenIdsFailed = c.seenIdsFailed;
+    EXPECT_EQ(HeadlessExitStatus(tally, c.interrupted), c.status);
+  }
+}
+
+// "712 服务器未响应!"
+constexpr char kNothingListening[] =
+    "712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!";
 
 // A feed whose fetch |n| answers the items of seed |n|, five per reply;
 // with |stallAt| that fetch waits until the run is asked to stop.
 struct Feed {
   int stallAt = 0;
+  int failFrom = 0, failTo = 0;  // these fetches find nothing listening
   std::atomic<int> fetches{0};
   std::atomic<int> pauses{0};
 };
@@ -56,6 +115,10 @@ FeedAccess AccessTo(std::shared_ptr<Feed> feed) {
     if (n == feed->stallAt) {
       stop.WaitFor(60s);
       status = Text("12002");
+      return Text();
+    }
+    if (n >= feed->failFrom && n <= feed->failTo) {
+      status = Text(kNothingListening);
       return Text();
     }
     status = Text("200");
@@ -105,17 +168,19 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
     TextArray lines = SplitText(Text(out->progress), "\n");
     ASSERT_EQ(lines.Count(), 2) << out->progress;
     EXPECT_EQ(
-        lines[1].view().rfind(
-            "fetch 1 of 2, 5 stored, 0 duplicates skipped, 0 failed, ", 0),
+        lines[1].view().rfind("fetch 1 of 2, 5 stored, 0 duplicates skipped, 0 "
+                              "records not stored, 0 fetches failed, ",
+                              0),
         0u);
     EXPECT_EQ(
-        lines[2].view().rfind(
-            "fetch 2 of 2, 10 stored, 0 duplicates skipped, 0 failed, ", 0),
+        lines[2].view().rfind("fetch 2 of 2, 10 stored, 0 duplicates skipped, "
+                              "0 records not stored, 0 fetches failed, ",
+                              0),
         0u);
     EXPECT_EQ(out->progress.back(), '\n');
     EXPECT_EQ(out->summary.rfind(
                   "finished: fetch 2 of 2, 10 stored, 0 duplicates skipped, "
-                  "0 failed, ",
+                  "0 records not stored, 0 fetches failed, ",
                   0),
               0u);
     EXPECT_EQ(out->summary.back(), '\n');
@@ -131,7 +196,7 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
   EXPECT_EQ(again.Run(), kExitCollected);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 3 of 3, 5 stored, 10 duplicates skipped, "
-                "0 failed, ",
+                "0 records not stored, 0 fetches failed, ",
                 0),
             0u);
   EXPECT_EQ(
@@ -163,9 +228,51 @@ TEST(HeadlessRunTest, RecordsThatCannotBeStoredExitWithOne) {
   EXPECT_EQ(run.Run(), kExitNotStored);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 1 of 1, 0 stored, 0 duplicates skipped, "
-                "5 failed, ",
+                "5 records not stored, 0 fetches failed, ",
                 0),
             0u);
+}
+
+TEST(HeadlessRunTest, FailedFetchesAreCountedAndNoFetchFedExitsWithFour) {
+  struct Case {
+    int failFrom, failTo;
+    int status;
+    const char* summary;
+  } cases[] = {
+      {1, 3, kExitNothingFed,
+       "finished: fetch 3 of 3, 0 stored, 0 duplicates skipped, "
+       "0 records not stored, 3 fetches failed, "},
+      {2, 2, kExitCollected,
+       "finished: fetch 3 of 3, 10 stored, 0 duplicates skipped, "
+       "0 records not stored, 1 fetches failed, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    ScratchDirectory dir;
+    auto feed = std::make_shared<Feed>();
+    feed->failFrom = c.failFrom;
+    feed->failTo = c.failTo;
+    auto out = std::make_shared<Output>();
+    HeadlessRun run(Settings("3"), dir.path(), AccessTo(feed), Into(out));
+    EXPECT_EQ(run.Run(), c.status);
+    EXPECT_EQ(out->summary.rfind(c.summary, 0), 0u) << out->summary;
+    // The reason names the address the request went to.
+    const std::string reason = std::string(", last failure: ") +
+                               kNothingListening + " (" +
+                               ServerOfUrl(FeedRequestUrl()).str() + ")\n";
+    ASSERT_GE(out->summary.size(), reason.size());
+    EXPECT_EQ(out->summary.substr(out->summary.size() - reason.size()), reason);
+    // The progress line of each failed fetch, and only those, says so.
+    TextArray lines = SplitText(Text(out->progress), "\n");
+    ASSERT_GE(lines.Count(), 3);
+    for (int fetch = 1; fetch <= 3; ++fetch) {
+      bool failed = fetch >= c.failFrom && fetch <= c.failTo;
+      EXPECT_EQ(lines[fetch].view().find(", this fetch failed: 712 ") !=
+                    std::string_view::npos,
+                failed)
+          << lines[fetch];
+    }
+  }
 }
 
 TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
@@ -190,7 +297,7 @@ TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
   EXPECT_EQ(feed->fetches, 2);
   EXPECT_EQ(out->summary.rfind(
                 "stopped: fetch 2 of 5, 5 stored, 0 duplicates skipped, "
-                "0 failed, ",
+                "0 records not stored, 0 fetches failed, ",
                 0),
             0u);
   // The seen-id list was saved whole: the first fetch's five ids.

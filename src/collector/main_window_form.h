@@ -54,8 +54,10 @@ inline constexpr char kLinkAddress[] =
     "https://feed-collector.example/";
 inline constexpr int kLinkFontHeight = 14;
 
-// 透明标签3: the status line, over the upper left of the link box.
-inline constexpr Place kStatusLabel{16, 328, 168, 16};
+// 透明标签3: the status line, over the upper part of the link box: as wide
+// as the box leaves room for, since besides the row count it says how many
+// fetches failed and why.
+inline constexpr Place kStatusLabel{16, 328, 288, 16};
 // 编辑框_采集延时, initially "10".
 inline constexpr Place kPauseBox{488, 362, 40, 20};
 inline constexpr char kPauseInitial[] = "10";

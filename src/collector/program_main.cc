@@ -16,9 +16,9 @@ int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
   switch (line.mode) {
     case ProgramMode::kWindow:
       if (beforeWindow) beforeWindow();
-      return RunCollectorProgram();
+      return RunCollectorProgram(line.apiHost);
     case ProgramMode::kHeadless:
-      return RunHeadlessProgram(line.headless);
+      return RunHeadlessProgram(line.headless, line.apiHost);
     case ProgramMode::kHelp:
       WriteStandardOutput(Text(UsageText(program)));
       return 0;

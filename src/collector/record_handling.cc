@@ -9,12 +9,6 @@ namespace {
 constexpr CheckBox kSuppressBox = CheckBox::选择框_是否去重复;
 constexpr ListBox kList = ListBox::超级列表框1;
 
-// "采集到:", " 条", " 未保存:" and " 去重复未保存".
-constexpr char kStatusPrefix[] = "\xB2\xC9\xBC\xAF\xB5\xBD:";
-constexpr char kStatusSuffix[] = " \xCC\xF5";
-constexpr char kUnstoredRecords[] = " \xCE\xB4\xB1\xA3\xB4\xE6:";
-constexpr char kSeenIdsUnstored[] =
-    " \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6";
 constexpr char kFieldSeparator[] = "----";
 constexpr char kLineBreak[] = "\r\n";
 
@@ -25,16 +19,6 @@ Text RecordLine(const FeedRecord& record) {
                     kFieldSeparator, record.photo_id, kFieldSeparator,
                     record.caption, kFieldSeparator, record.time,
                     kFieldSeparator, record.main_mv_url, kLineBreak);
-}
-
-Text StatusLine(int rowCount, int unstoredRecords, bool seenIdsUnstored) {
-  Text line = ConcatText(kStatusPrefix, NumberToText(rowCount), kStatusSuffix);
-  if (unstoredRecords > 0) {
-    line = ConcatText(line, kUnstoredRecords, NumberToText(unstoredRecords),
-                      kStatusSuffix);
-  }
-  if (seenIdsUnstored) line = ConcatText(line, kSeenIdsUnstored);
-  return line;
 }
 
 RecordHandling::RecordHandling(MainWindow& window, Text directory,
@@ -55,11 +39,10 @@ Text RecordHandling::SeenIdFilePath() const {
 }
 
 void RecordHandling::BeginRun() {
-  unstored_records_ = 0;
-  seen_ids_unstored_ = false;
+  failures_ = RunFailures();
   {
     std::lock_guard<std::mutex> lock(tally_mutex_);
-    tally_ = RecordTally();
+    tally_ = RunTally();
   }
   record_file_gave_up_ = false;
   seen_id_file_gave_up_ = false;
@@ -72,11 +55,11 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   if (id.empty()) return;
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
-    Count(&RecordTally::shown);
+    Count(&RunTally::shown);
     return;
   }
   if (seen_ids_.Contains(id)) {
-    Count(&RecordTally::duplicates);
+    Count(&RunTally::duplicates);
     return;
   }
 
@@ -85,40 +68,40 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   // meanwhile; what they stored before is in the list by now.
   WritableFile* recordFile = HeldRecordFile();
   if (recordFile && seen_ids_.Contains(id)) {
-    Count(&RecordTally::duplicates);
+    Count(&RunTally::duplicates);
     return;
   }
   AddListRow(record);
-  Count(&RecordTally::shown);
+  Count(&RunTally::shown);
   bool stored = recordFile &&
                 AppendWhole(*recordFile, RecordLine(record).view()) ==
                     FileError::kNone;
   record_file_gave_up_ = !stored;
   if (!stored) {
-    ++unstored_records_;
-    Count(&RecordTally::unstored);
+    ++failures_.unstoredRecords;
+    Count(&RunTally::unstored);
     ReleaseFiles();
     return;
   }
-  Count(&RecordTally::stored);
+  Count(&RunTally::stored);
   bool idStored = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
   seen_id_file_gave_up_ = !idStored;
   // The list holds the id all the same and the end of the run saves it.
   if (!idStored) SetSeenIdsUnstored(true);
 }
 
-RecordTally RecordHandling::Tally() const {
+RunTally RecordHandling::Tally() const {
   std::lock_guard<std::mutex> lock(tally_mutex_);
   return tally_;
 }
 
-void RecordHandling::Count(int RecordTally::*field) {
+void RecordHandling::Count(int RunTally::*field) {
   std::lock_guard<std::mutex> lock(tally_mutex_);
   ++(tally_.*field);
 }
 
 void RecordHandling::SetSeenIdsUnstored(bool unstored) {
-  seen_ids_unstored_ = unstored;
+  failures_.seenIdsUnstored = unstored;
   std::lock_guard<std::mutex> lock(tally_mutex_);
   tally_.seenIdsUnstored = unstored;
 }
@@ -167,11 +150,24 @@ void RecordHandling::ShowProgress() {
   if (rows > 0) window_.MakeRowVisible(kList, rows - 1);
 }
 
+void RecordHandling::FetchEnded(const FetchOutcome& outcome) {
+  if (!outcome.fed) {
+    ++failures_.failedFetches;
+    failures_.lastFetchFailure = outcome.reason;
+  }
+  {
+    std::lock_guard<std::mutex> lock(tally_mutex_);
+    ++(outcome.fed ? tally_.fetchesFed : tally_.fetchesFailed);
+    if (!outcome.fed) tally_.lastFetchFailure = outcome.reason;
+  }
+  SetStatus(window_.RowCount(kList));
+}
+
 void RecordHandling::SetStatus(int rows) {
-  status_shows_failure_ = unstored_records_ > 0 || seen_ids_unstored_;
-  window_.SetLabelCaption(
-      Label::透明标签3,
-      StatusLine(rows, unstored_records_, seen_ids_unstored_));
+  status_shows_failure_ = failures_.unstoredRecords > 0 ||
+                          failures_.seenIdsUnstored ||
+                          failures_.failedFetches > 0;
+  window_.SetLabelCaption(Label::透明标签3, StatusLine(rows, failures_));
 }
 
 void RecordHandling::RestoreSeenIds() {

@@ -1,7 +1,8 @@
 // What becomes of every record a collection run takes from the feed: it is
 // dropped, or shown as a row of the result list and, while duplicate
 // suppression is on, stored: a line appended to the record file and its id
-// added to the seen-id list (seen_id_list.h). It also keeps the status line.
+// added to the seen-id list (seen_id_list.h). It also counts what each
+// fetch came to (fetch_outcome.h) and keeps the status line (status_line.h).
 //
 // Files, both in the directory given at construction (the program's
 // directory in the product), code page 936, CR LF line ends:
@@ -39,8 +40,10 @@
 #include <mutex>
 
 #include "collector/feed_record.h"
+#include "collector/fetch_outcome.h"
 #include "collector/main_window.h"
 #include "collector/seen_id_list.h"
+#include "collector/status_line.h"
 #include "text/file_store.h"
 #include "text/text_primitives.h"
 
@@ -55,24 +58,21 @@ inline constexpr char kSeenIdFileName[] =
 // The record file's line for |record|, "\r\n" included.
 Text RecordLine(const FeedRecord& record);
 
-// "采集到:" n " 条", then " 未保存:" and the number of records that could
-// not be stored, when there are any, and " 去重复未保存" when the seen-id
-// list could not be stored.
-Text StatusLine(int rowCount, int unstoredRecords = 0,
-                bool seenIdsUnstored = false);
-
 // How long the files stay held from record to record, and how long they
 // are let go then: longer than another copy's retries are apart.
 inline constexpr std::chrono::milliseconds kHoldFilesAtMost{200};
 inline constexpr std::chrono::milliseconds kLetFilesGo{2 * kBusyFileRetry};
 
-// What a run did with its records, since the run began.
-struct RecordTally {
+// What a run did with its fetches and records, since the run began.
+struct RunTally {
   int shown = 0;       // rows added
   int stored = 0;      // records stored, with their ids (check box checked)
   int duplicates = 0;  // records dropped as seen before (check box checked)
   int unstored = 0;    // records shown that could not be stored
   bool seenIdsUnstored = false;  // the seen-id list could not be stored
+  int fetchesFed = 0;            // fetches whose reply held an item
+  int fetchesFailed = 0;         // the others
+  Text lastFetchFailure;         // the reason of the last failed fetch
 };
 
 class RecordHandling {
@@ -87,8 +87,8 @@ class RecordHandling {
   Text RecordFilePath() const;
   Text SeenIdFilePath() const;
 
-  // A run begins: what could not be stored in earlier runs is forgotten
-  // (and no longer shown), and busy files are waited for again.
+  // A run begins: what failed in earlier runs is forgotten (and no longer
+  // shown), and busy files are waited for again.
   void BeginRun();
 
   // Drops a record without an id, and, while the check box is checked, a
@@ -101,9 +101,13 @@ class RecordHandling {
   // user_id, photo_id, caption, time and main_mv_url.
   void AddListRow(const FeedRecord& record);
 
-  // Sets the status line to the list's row count (and what could not be
-  // stored) and scrolls to the last row.
+  // Sets the status line to the list's row count (and what failed) and
+  // scrolls to the last row.
   void ShowProgress();
+
+  // Counts what a fetch came to and sets the status line, after every
+  // fetch: a run that gets no item still says why.
+  void FetchEnded(const FetchOutcome& outcome);
 
   // While the check box is checked, makes the seen-id file's ids the whole
   // seen-id list.
@@ -114,7 +118,7 @@ class RecordHandling {
   bool SaveSeenIds();
 
   // The run's counts so far; all zero until a run begins. Any thread.
-  RecordTally Tally() const;
+  RunTally Tally() const;
 
   // Lets go of the two files. The run calls it whenever it stops handling
   // records for a while (after each reply): between records the files stay
@@ -131,7 +135,7 @@ class RecordHandling {
   // Sets the status line; |rows| is the list's row count.
   void SetStatus(int rows);
   // Counts one more of what |field| names.
-  void Count(int RecordTally::*field);
+  void Count(int RunTally::*field);
   void SetSeenIdsUnstored(bool unstored);
   // How long the next try of a file waits while it is busy.
   static std::chrono::milliseconds WaitFor(bool gaveUp) {
@@ -146,14 +150,13 @@ class RecordHandling {
   std::chrono::steady_clock::time_point record_file_held_since_;
 
   // The run's thread.
-  int unstored_records_ = 0;
-  bool seen_ids_unstored_ = false;
+  RunFailures failures_;
   bool status_shows_failure_ = false;
   bool record_file_gave_up_ = false;
   bool seen_id_file_gave_up_ = false;
 
   mutable std::mutex tally_mutex_;
-  RecordTally tally_;  // guarded by tally_mutex_
+  RunTally tally_;  // guarded by tally_mutex_
 };
 
 }  // namespace feed

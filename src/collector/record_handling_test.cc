@@ -59,15 +59,9 @@ class RecordHandlingTest : public testing::Test {
   std::mutex lock_;
 };
 
-TEST(RecordFormatTest, LineAndStatusLine) {
+TEST(RecordFormatTest, Line) {
   EXPECT_EQ(RecordLine(FeedRecord{"c", "t", "p", "u", "n", "m"}),
             Text("n----u----p----c----t----m\r\n"));
-  EXPECT_EQ(StatusLine(0), Text("\xB2\xC9\xBC\xAF\xB5\xBD:0 \xCC\xF5"));
-  EXPECT_EQ(StatusLine(1234), Text("\xB2\xC9\xBC\xAF\xB5\xBD:1234 \xCC\xF5"));
-  // 采集到:35 条 未保存:12 条 去重复未保存
-  EXPECT_EQ(StatusLine(35, 12, true),
-            Text("\xB2\xC9\xBC\xAF\xB5\xBD:35 \xCC\xF5 \xCE\xB4\xB1\xA3\xB4\xE6:12 "
-                 "\xCC\xF5 \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6"));
   EXPECT_EQ(Text(kRecordFileName),
             Text("\\\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.txt"));  // \已去重复.txt
 }
@@ -182,7 +176,7 @@ TEST_F(RecordHandlingTest, UncheckedBoxShowsEveryRecordAndStoresNothing) {
   Handle("1");
   EXPECT_EQ(SeenIds(), Text("1\r\n2\r\n"));
   EXPECT_EQ(window_.RowsNow(), 5);
-  RecordTally tally = records_.Tally();
+  RunTally tally = records_.Tally();
   EXPECT_EQ(tally.shown, 5);
   EXPECT_EQ(tally.stored, 2);
   EXPECT_EQ(tally.duplicates, 1);
@@ -355,22 +349,23 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
   using std::chrono::milliseconds;
   const Case cases[] = {
       {"record file held for the whole run", true, FileFault::kBusy, -1, "",
-       "0\r\n", "0\r\n", StatusLine(2, 2), kBusyFileWait},
+       "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}), kBusyFileWait},
       {"record file held for a moment", true, FileFault::kBusy, 3, "1 2",
-       "0\r\n1\r\n2\r\n", "0\r\n1\r\n2\r\n", StatusLine(2),
-       3 * kBusyFileRetry},
-      {"record file read-only", true, FileFault::kNoAccess, -1, "",
-       "0\r\n", "0\r\n", StatusLine(2, 2), milliseconds(0)},
+       "0\r\n1\r\n2\r\n", "0\r\n1\r\n2\r\n", StatusLine(2), 3 * kBusyFileRetry},
+      {"record file read-only", true, FileFault::kNoAccess, -1, "", "0\r\n",
+       "0\r\n", StatusLine(2, {.unstoredRecords = 2}), milliseconds(0)},
       {"disk full in the middle of a record line", true, FileFault::kNoSpace,
-       -1, "", "0\r\n", "0\r\n", StatusLine(2, 2), milliseconds(0)},
-      {"disk full for the first record only", true, FileFault::kNoSpace, 1,
-       "2", "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, 1),
+       -1, "", "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}),
+       milliseconds(0)},
+      {"disk full for the first record only", true, FileFault::kNoSpace, 1, "2",
+       "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, {.unstoredRecords = 1}),
        milliseconds(0)},
       {"seen-id file held", false, FileFault::kBusy, -1, "1 2", "0\r\n",
-       "0\r\n1\r\n2\r\n", StatusLine(2, 0, true), kBusyFileWait},
+       "0\r\n1\r\n2\r\n", StatusLine(2, {.seenIdsUnstored = true}),
+       kBusyFileWait},
       {"disk full in the middle of an id", false, FileFault::kNoSpace, -1,
-       "1 2", "0\r\n", "0\r\n1\r\n2\r\n", StatusLine(2, 0, true),
-       milliseconds(0)},
+       "1 2", "0\r\n", "0\r\n1\r\n2\r\n",
+       StatusLine(2, {.seenIdsUnstored = true}), milliseconds(0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,7 +404,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
         ++storedFirst;
       }
     }
-    RecordTally tally = records.Tally();
+    RunTally tally = records.Tally();
     EXPECT_EQ(tally.shown, 2);
     EXPECT_EQ(tally.duplicates, 1);
     EXPECT_EQ(tally.stored, storedFirst);
@@ -458,7 +453,7 @@ TEST_F(RecordHandlingTest, SaveThatFailsIsShownAndKeepsTheOldFile) {
   records_.ShowProgress();
   files_.Set(records_.SeenIdFilePath(), FileFault::kNoAccess);
   EXPECT_FALSE(records_.SaveSeenIds());
-  EXPECT_EQ(Status(), StatusLine(1, 0, true));
+  EXPECT_EQ(Status(), StatusLine(1, {.seenIdsUnstored = true}));
   EXPECT_EQ(SeenIdFile(), Bytes("0\r\n1\r\n"sv));
   EXPECT_FALSE(dir_.Exists("\xC8\xA5\xD6\xD8\xB8\xB4\xCE\xC4\xB1\xBE.txt.tmp"));
 }

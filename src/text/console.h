@@ -2,8 +2,9 @@
 // and its standard output and error streams.
 //
 // Texts are the program's (code page 936); each platform converts them to
-// what its consoles and files expect (UTF-8 on POSIX; on Windows a console
-// gets the characters themselves, a file or pipe the ANSI code page's bytes).
+// what its consoles and files expect: UTF-8 on POSIX; on Windows a console
+// gets the characters themselves (UTF-16), a file or pipe UTF-8, which
+// every log reader and scheduler reads whatever the system's code page.
 
 #ifndef FEED_COLLECTOR_TEXT_CONSOLE_H_
 #define FEED_COLLECTOR_TEXT_CONSOLE_H_

@@ -1,9 +1,10 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <mutex>
 #include <string>
 
+#include "text/code_page.h"
 #include "text/console.h"
 #include "text/win32_strings.h"
 
@@ -36,7 +37,8 @@ void WriteAll(DWORD which, const Text& text) {
     }
     return;
   }
-  std::string_view bytes = text.view();
+  std::string utf8 = GbkToUtf8(text);
+  std::string_view bytes = utf8;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD n = 0;

@@ -1,0 +1,142 @@
+#include "collector/fetch_outcome.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace feed {
+namespace {
+
+// The web request's own error texts are numbered from 700 to 713, above
+// every HTTP status.
+constexpr int kFirstRequestError = 700;
+constexpr int kLastRequestError = 713;
+
+// "请求超时", "回复为空", "作品列表为空", "回复中没有作品" and "…".
+constexpr char kTimedOut[] = "\xC7\xEB\xC7\xF3\xB3\xAC\xCA\xB1";
+constexpr char kEmptyReply[] = "\xBB\xD8\xB8\xB4\xCE\xAA\xBF\xD5";
+constexpr char kEmptyFeedList[] =
+    "\xD7\xF7\xC6\xB7\xC1\xD0\xB1\xED\xCE\xAA\xBF\xD5";
+constexpr char kNoItems[] =
+    "\xBB\xD8\xB8\xB4\xD6\xD0\xC3\xBB\xD3\xD0\xD7\xF7\xC6\xB7";
+constexpr std::string_view kEllipsis = "\xA1\xAD";
+
+// The number a status text starts with ("500 Internal Server Error"), if
+// it starts with three digits and then a blank or its end.
+std::optional<int> LeadingStatus(std::string_view status) {
+  if (status.size() < 3) return std::nullopt;
+  int code = 0;
+  for (char c : status.substr(0, 3)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    code = code * 10 + (c - '0');
+  }
+  if (status.size() > 3 && status[3] != ' ') return std::nullopt;
+  return code;
+}
+
+// The string value of the reply's "error_msg" key, as it stands between
+// its quotes (escapes kept); nullopt without one.
+std::optional<std::string_view> ServiceMessage(std::string_view reply) {
+  constexpr std::string_view kKey = "\"error_msg\"";
+  size_t at = reply.find(kKey);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t i = at + kKey.size();
+  auto skipBlanks = [&] {
+    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t' ||
+                                reply[i] == '\r' || reply[i] == '\n')) {
+      ++i;
+    }
+  };
+  skipBlanks();
+  if (i >= reply.size() || reply[i] != ':') return std::nullopt;
+  ++i;
+  skipBlanks();
+  if (i >= reply.size() || reply[i] != '"') return std::nullopt;
+  size_t start = ++i;
+  while (i < reply.size() && reply[i] != '"') {
+    // A double-byte character's second byte may be a backslash.
+    if (static_cast<unsigned char>(reply[i]) >= 0x80) {
+      i += 2;
+    } else {
+      i += reply[i] == '\\' ? 2 : 1;
+    }
+  }
+  if (i > reply.size()) i = reply.size();
+  return reply.substr(start, i - start);
+}
+
+// |text| as one safe line: control characters (a terminal's escapes, line
+// breaks) become blanks, and a text over the limit is cut at a character's
+// start and ends in an ellipsis.
+Text OneLine(std::string_view text) {
+  std::string line;
+  size_t fits = 0;  // where a cut leaves room for the ellipsis
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c >= 0x80 && i + 1 < text.size() ? 2 : 1;
+    if (line.size() + length <= kFailureReasonMaxBytes - kEllipsis.size()) {
+      fits = line.size() + length;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      line += ' ';
+    } else {
+      line.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  if (line.size() > kFailureReasonMaxBytes) {
+    line.resize(fits);
+    line += kEllipsis;
+  }
+  return Text(std::move(line));
+}
+
+Text FailureReason(const FetchReport& report, const Text& server) {
+  std::string_view status = report.statusText.view();
+  std::optional<int> code = LeadingStatus(status);
+  if (code && *code >= kFirstRequestError && *code <= kLastRequestError) {
+    std::string reason;
+    if (report.timedOut) reason = std::string(kTimedOut) + ": ";
+    reason += status;
+    if (!server.empty()) reason += " (" + server.str() + ")";
+    return OneLine(reason);
+  }
+  std::optional<std::string_view> message =
+      ServiceMessage(report.replyHead.view());
+  if (code && (*code < 200 || *code > 299)) {
+    std::string reason = "HTTP " + std::to_string(*code);
+    if (message && !message->empty()) reason += ": " + std::string(*message);
+    return OneLine(reason);
+  }
+  if (message && !message->empty()) return OneLine(*message);
+  std::string_view reply = report.replyHead.view();
+  if (reply.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    return Text(kEmptyReply);
+  }
+  if (reply.find("\"feeds\"") != std::string_view::npos) {
+    return Text(kEmptyFeedList);
+  }
+  return Text(kNoItems);
+}
+
+}  // namespace
+
+FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
+  FetchOutcome outcome;
+  outcome.fed = report.items > 0;
+  if (!outcome.fed) outcome.reason = FailureReason(report, server);
+  return outcome;
+}
+
+Text ServerOfUrl(const Text& url) {
+  constexpr std::string_view kScheme = "http://";
+  std::string_view rest = url.view();
+  if (rest.substr(0, kScheme.size()) != kScheme) return Text();
+  rest.remove_prefix(kScheme.size());
+  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (host.empty()) return Text();
+  if (host.find(':') != std::string_view::npos) return Text(host);
+  return Text(std::string(host) + ":80");
+}
+
+}  // namespace feed

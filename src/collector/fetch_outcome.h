@@ -1,0 +1,51 @@
+// What one fetch of a run came to: fed (its reply held at least one item)
+// or failed, with a short reason a user can act on. Decided here once, for
+// the window's status line and the headless summary alike.
+//
+// Platform-free; every function is safe to call from any thread.
+
+#ifndef FEED_COLLECTOR_COLLECTOR_FETCH_OUTCOME_H_
+#define FEED_COLLECTOR_COLLECTOR_FETCH_OUTCOME_H_
+
+#include "text/text_primitives.h"
+
+namespace feed {
+
+// What the run knows of one fetch once it has handled its reply.
+struct FetchReport {
+  // The web request's status text: "200 OK", or one of its numbered error
+  // texts ("712 服务器未响应!"); empty when nothing said.
+  Text statusText;
+  // The reply up to its first "reco_reason" (all of it when it has none),
+  // code page 936: a refusal, an error page or a feed page's head.
+  Text replyHead;
+  // How many of the reply's handled pieces gave a record with an id.
+  int items = 0;
+  // The request failed only once its whole time-out had passed.
+  bool timedOut = false;
+};
+
+struct FetchOutcome {
+  bool fed = false;
+  // Failed only: one line, code page 936, no control characters, at most
+  // kFailureReasonMaxBytes bytes.
+  Text reason;
+};
+
+inline constexpr size_t kFailureReasonMaxBytes = 160;
+
+// Fed when |report| has an item, whatever else it says (a reply cut after
+// whole items is fed). Otherwise failed, and the reason is the first of:
+// the web request's error text, naming |server| ("192.0.2.1:80") and
+// whether the request timed out; "HTTP " and a status that is not 2xx; the
+// service's own "error_msg", verbatim; the program's own words for an
+// empty reply, an empty feed list or a reply without items.
+FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
+
+// "host:port" of an http URL ("http://192.0.2.1/..." gives "192.0.2.1:80");
+// empty for anything else.
+Text ServerOfUrl(const Text& url);
+
+}  // namespace feed
+
+#endif  // FEED_COLLECTOR_COLLECTOR_FETCH_OUTCOME_H_
