@@ -1,5 +1,6 @@
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>: it needs what that declares.
+#include <shellapi.h>
 
 #include <mutex>
 #include <string>
