@@ -62,9 +62,9 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
     int count = pieces.Count();
     if (count > 0) report.replyHead = pieces[1];
     // The last piece of a reply whose body broke off may hold a cut item.
-    bool cut =
+    report.cut =
         report.statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
-    if (cut && count > 0) --count;
+    if (report.cut && count > 0) --count;
     for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
       FeedRecord record = ExtractFeedRecord(pieces[piece]);
       if (!record.photo_id.empty()) ++report.items;

@@ -75,9 +75,11 @@ TEST_F(FeedAccessTest, CutReplyKeepsItsStatusAndItsLastPieceIsLeftOut) {
   // Its only piece was the cut one: no row, and a failed fetch that says
   // why.
   EXPECT_EQ(window_.RowsNow(), 0);
+  RunTally tally = records_.Tally();
+  EXPECT_EQ(tally.fetchesFailed, 1);
+  EXPECT_EQ(tally.lastFetchFailure.view().rfind(kBodyReadFailedStatus, 0), 0u);
   std::string shown(window_.LabelCaption(Label::透明标签3).view());
-  std::string failed =
-      StatusLine(0, {.failedFetches = 1}).str() + "(" + kBodyReadFailedStatus;
+  std::string failed = StatusLine(0, {.failedFetches = 1}).str() + "(713 ";
   EXPECT_EQ(shown.rfind(failed, 0), 0u) << shown;
 }
 

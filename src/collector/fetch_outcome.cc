@@ -12,8 +12,9 @@ namespace {
 constexpr int kFirstRequestError = 700;
 constexpr int kLastRequestError = 713;
 
-// "请求超时", "回复为空", "作品列表为空", "回复中没有作品" and "…".
+// "请求超时", "回复不完整", "回复为空", "作品列表为空", "回复中没有作品" and "…".
 constexpr char kTimedOut[] = "\xC7\xEB\xC7\xF3\xB3\xAC\xCA\xB1";
+constexpr char kBrokenOff[] = "\xBB\xD8\xB8\xB4\xB2\xBB\xCD\xEA\xD5\xFB";
 constexpr char kEmptyReply[] = "\xBB\xD8\xB8\xB4\xCE\xAA\xBF\xD5";
 constexpr char kEmptyFeedList[] =
     "\xD7\xF7\xC6\xB7\xC1\xD0\xB1\xED\xCE\xAA\xBF\xD5";
@@ -110,9 +111,10 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   }
   if (message && !message->empty()) return OneLine(*message);
   std::string_view reply = report.replyHead.view();
-  if (reply.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return Text(kEmptyReply);
-  }
+  size_t first = reply.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return Text(kEmptyReply);
+  // Some HTTP services end a body that broke off without an error.
+  if (report.cut && reply[first] == '{') return Text(kBrokenOff);
   if (reply.find("\"feeds\"") != std::string_view::npos) {
     return Text(kEmptyFeedList);
   }

@@ -23,6 +23,8 @@ struct FetchReport {
   int items = 0;
   // The request failed only once its whole time-out had passed.
   bool timedOut = false;
+  // The reply ended before it was whole (its last piece was not handled).
+  bool cut = false;
 };
 
 struct FetchOutcome {
@@ -38,8 +40,9 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 // whole items is fed). Otherwise failed, and the reason is the first of:
 // the web request's error text, naming |server| ("192.0.2.1:80") and
 // whether the request timed out; "HTTP " and a status that is not 2xx; the
-// service's own "error_msg", verbatim; the program's own words for an
-// empty reply, an empty feed list or a reply without items.
+// service's own "error_msg", verbatim; the program's own words for a JSON
+// reply that broke off, an empty reply, an empty feed list or a reply
+// without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
 // "host:port" of an http URL ("http://192.0.2.1/..." gives "192.0.2.1:80");

@@ -23,6 +23,7 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
     bool timedOut;
     bool fed;
     const char* reason;  // UTF-8
+    bool cut = false;
   } cases[] = {
       {"a feed page", "200 OK", feedHead, 20, false, true, ""},
       {"every item seen before is fed all the same", "200 OK", feedHead, 20,
@@ -61,6 +62,12 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
       {"a message's line breaks and escapes become blanks", "200 OK",
        "{\"error_msg\":\"a\r\nb\x1b[2Jc\"}", 0, false, false, "a  b [2Jc"},
       {"no status at all, no items", "", "", 0, false, false, "回复为空"},
+      {"a feed page that broke off silently before its first item",
+       "200 OK", "{\"result\":1,\"feeds\":[", 0, false, false, "回复不完整",
+       /*cut=*/true},
+      {"an HTML page is not whole JSON, and no feed either", "200 OK",
+       "<html><body>请完成安全验证</body></html>", 0, false, false,
+       "回复中没有作品", /*cut=*/true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,6 +76,7 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
     report.replyHead = Gbk(c.replyHead);
     report.items = c.items;
     report.timedOut = c.timedOut;
+    report.cut = c.cut;
     FetchOutcome outcome = JudgeFetch(report, Text("192.0.2.1:80"));
     EXPECT_EQ(outcome.fed, c.fed);
     EXPECT_EQ(GbkToUtf8(outcome.reason), c.reason);

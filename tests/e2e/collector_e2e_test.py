@@ -85,10 +85,13 @@ class Scenarios:
         for simulator in self.simulators:
             simulator.stop()
 
-    def simulator(self, *arguments):
+    def simulator(self, *arguments, address=None):
+        """A simulator at the built-in address, or at a free port of
+        |address|."""
         for earlier in self.simulators:
             earlier.stop()  # only one can own the address
-        simulator = harness.Simulator(self.environment, *arguments)
+        simulator = harness.Simulator(self.environment, *arguments,
+                                      address=address)
         self.simulators.append(simulator)
         return simulator
 
@@ -100,11 +103,11 @@ class CollectorScenarios(Scenarios):
     # a run (it must stop the run and save within two seconds).
     close_limit = 2.0
 
-    def start_program(self, directory):
+    def start_program(self, directory, arguments=()):
         raise NotImplementedError
 
-    def program(self):
-        program = self.start_program(self.directory)
+    def program(self, *arguments):
+        program = self.start_program(self.directory, arguments)
         self.programs.append(program)
         program.wait_for_window()
         return program
@@ -211,8 +214,61 @@ class CollectorScenarios(Scenarios):
         records = ground_truth.expected_records(truth)
         self.assert_record_file(program, records)
         self.assert_seen_ids(program, [r["photo_id"] for r in records])
-        self.assert_rows(program, len(records))
+        # The refusal, the server error, the empty list and the reset
+        # failed; the cut reply's whole items and the GBK page were fed.
+        window = program.window()
+        self.assertEqual(window.rows(), len(records))
+        self.assertTrue(window.status().startswith(
+            "采集到:%d 条 请求失败:4 次(" % len(records)), window.status())
         self.assertIsNone(program.process.poll())
+        self.close_and_wait(program)
+
+    def wait_for_status(self, program, prefix, timeout=60):
+        """Waits until the status line starts with |prefix|; returns it."""
+        return harness.wait_until(
+            lambda: (program.window().status() or "").startswith(prefix) and
+            program.window().status(), timeout,
+            "the status line %r..." % prefix, interval=0.3)
+
+    def test_failed_fetches_are_counted_and_shown_with_their_reason(self):
+        program = self.program()
+        # Nothing listening at the API address.
+        program.set_settings(2, 0)
+        program.click(program.window().button())
+        status = self.wait_for_status(program, "采集到:0 条 请求失败:2 次(")
+        # The web request's numbered error, cut to fit when it must.
+        self.assertRegex(status, r"\(7\d\d .*\)$")
+
+        # The service refuses the second of three requests: the next run
+        # starts afresh, stores the other pages and names the refusal.
+        simulator = self.simulator("--seed", "16", "--fault", "error@2")
+        program.set_settings(3, 0)
+        program.collect(simulator, 3)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertGreater(len(records), 20)
+        self.assert_record_file(program, records)
+        self.assert_seen_ids(program, [r["photo_id"] for r in records])
+        program.settle("采集到:%d 条 请求失败:1 次(操作太快了)" % len(records))
+
+        # A server error on every request names its status.
+        simulator = self.simulator("--seed", "16", "--fault", "server-error")
+        program.set_settings(1, 0)
+        program.click(program.window().button())
+        self.wait_for_status(
+            program, "采集到:%d 条 请求失败:1 次(HTTP 500)" % len(records))
+        self.close_and_wait(program)
+
+    def test_api_host_sends_the_requests_there(self):
+        simulator = self.simulator("--seed", "17", address="127.0.0.1")
+        program = self.program("--api-host", simulator.host_and_port)
+        program.set_settings(2, 0)
+        program.collect(simulator, 2)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertGreater(len(records), 20)
+        self.assert_record_file(program, records)
+        self.assert_seen_ids(program, [r["photo_id"] for r in records])
+        # Nothing failed: the status line is as it always was.
+        self.assert_rows(program, len(records))
         self.close_and_wait(program)
 
     def test_closing_during_a_stalled_request_keeps_both_files_whole(self):
@@ -258,8 +314,9 @@ class LinuxCollectorTest(CollectorScenarios, unittest.TestCase):
     def tearDownClass(cls):
         cls.environment.close()
 
-    def start_program(self, directory):
-        return harness.LinuxProgram(self.environment, LINUX_BINARY, directory)
+    def start_program(self, directory, arguments=()):
+        return harness.LinuxProgram(self.environment, LINUX_BINARY, directory,
+                                    arguments=arguments)
 
 
 class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
@@ -279,8 +336,9 @@ class WindowsCollectorTest(CollectorScenarios, unittest.TestCase):
     def tearDownClass(cls):
         cls.environment.close()
 
-    def start_program(self, directory):
-        return harness.WindowsProgram(self.wine, WINDOWS_BINARY, directory)
+    def start_program(self, directory, arguments=()):
+        return harness.WindowsProgram(self.wine, WINDOWS_BINARY, directory,
+                                      arguments=arguments)
 
     def test_a_library_planted_beside_the_program_is_not_loaded(self):
         if not os.path.exists(PLANTED_LIBRARY):

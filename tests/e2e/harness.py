@@ -186,25 +186,32 @@ def stop_process(process, grace=3):
 
 
 class Simulator:
-    """The feed simulator on port 80 of the environment's address."""
+    """The feed simulator on port 80 of the environment's address, or on a
+    free port of |address|."""
 
     _count = 0
 
-    def __init__(self, environment, *arguments, truth=True):
+    def __init__(self, environment, *arguments, truth=True, address=None):
         """|truth|: whether it writes the ground truth, which costs it more
-        than serving a big page (benchmarks leave it out)."""
+        than serving a big page (benchmarks leave it out). |address|: listen
+        there on any free port instead (see host_and_port)."""
         Simulator._count += 1
         self.truth_path = environment.path("truth-%d.jsonl" % Simulator._count)
         self.log_path = self.truth_path.replace(".jsonl", ".log")
         self._log = open(self.log_path, "w")
         truth_arguments = ["--truth", self.truth_path] if truth else []
+        where = ["--address", environment.address]
+        if address:
+            where = ["--address", address, "--port", "0"]
         self.process = environment.start(
-            [sys.executable, SIMULATOR, "--address", environment.address] +
-            truth_arguments + list(arguments),
+            [sys.executable, SIMULATOR] + where + truth_arguments +
+            list(arguments),
             stdout=subprocess.PIPE, stderr=self._log, text=True)
         line = self.process.stdout.readline()
         if "listening" not in line:
             raise Failure("the simulator did not start: " + self.log())
+        # "feed-sim listening on http://ADDRESS:PORT/"
+        self.host_and_port = line.split("http://", 1)[1].strip().rstrip("/")
 
     def truth(self):
         if not os.path.exists(self.truth_path):
@@ -478,7 +485,7 @@ class LinuxProgram(Program):
     folder there."""
 
     def __init__(self, environment, binary, directory, user=None,
-                 installed=False):
+                 installed=False, arguments=()):
         super().__init__(environment, binary, directory, installed)
         self._as_user = []
         env = dict(environment.env)
@@ -510,7 +517,8 @@ class LinuxProgram(Program):
                         GTK_A11Y="atspi")
         with self._errors_file() as errors:
             self.process = environment.start(
-                self._as_user + [self.binary], env=self.env, cwd="/",
+                self._as_user + [self.binary] + list(arguments), env=self.env,
+                cwd="/",
                 stdout=subprocess.DEVNULL, stderr=errors)
 
     @staticmethod
@@ -597,15 +605,17 @@ class WindowsProgram(Program):
 
     settle_seconds = 1.5
 
-    def __init__(self, wine, binary, directory, extra_env=None):
-        """|extra_env|: variables set for this program only."""
+    def __init__(self, wine, binary, directory, extra_env=None, arguments=()):
+        """|extra_env|: variables set for this program only; |arguments|:
+        its command line."""
         super().__init__(wine.environment, binary, directory)
         self.wine = wine
         # The window's handle, once more than one program's window is open.
         self.handle = None
         with self._errors_file() as errors:
             self.process = wine.environment.start(
-                ["wine", self.binary], env=dict(wine.env, **(extra_env or {})),
+                ["wine", self.binary] + list(arguments),
+                env=dict(wine.env, **(extra_env or {})),
                 cwd="/", stdout=subprocess.DEVNULL, stderr=errors)
 
     def windows(self):

@@ -30,23 +30,34 @@ WINDOWS_CONSOLE_BINARY = base.build_file(
 
 SUMMARY = re.compile(
     r"^(finished|stopped): fetch (\d+) of (\d+), (\d+) stored, "
-    r"(\d+) duplicates skipped, (\d+) failed, \d+\.\d s\n$")
+    r"(\d+) duplicates skipped, (\d+) records not stored, "
+    r"(\d+) fetches failed, \d+\.\d s(?:, last failure: (.*))?\n$")
 
 
 class Result:
     def __init__(self, code, out, err, seconds):
         self.code = code
+        self.raw_out = out
         self.out = out.decode(errors="replace")
         self.err = err.decode(errors="replace")
         self.seconds = seconds
 
-    def summary(self):
-        """(how it ended, fetch, fetches, stored, duplicates, failed)."""
+    def _match(self):
         match = SUMMARY.match(self.out)
         if not match:
             raise harness.Failure("no summary line in %r (stderr %r)" % (
                 self.out, self.err))
-        return (match.group(1),) + tuple(int(g) for g in match.groups()[1:])
+        return match
+
+    def summary(self):
+        """(how it ended, fetch, fetches, stored, duplicates, records not
+        stored, fetches failed)."""
+        groups = self._match().groups()
+        return (groups[0],) + tuple(int(g) for g in groups[1:7])
+
+    def last_failure(self):
+        """The reason the summary gives for the last failed fetch, or None."""
+        return self._match().group(8)
 
 
 class HeadlessProgram(harness.Program):
@@ -163,7 +174,8 @@ class HeadlessScenarios(base.Scenarios):
         self.assert_files(program, records)
         delivered = ground_truth.delivered_items(truth)
         self.assertEqual(result.summary(), (
-            "finished", 3, 3, len(records), len(delivered) - len(records), 0))
+            "finished", 3, 3, len(records), len(delivered) - len(records), 0,
+            0))
         # Not a terminal: one plain line per fetch.
         lines = result.err.splitlines()
         self.assertEqual([line.split(",")[0] for line in lines],
@@ -179,11 +191,11 @@ class HeadlessScenarios(base.Scenarios):
         self.assertEqual(result.code, 0, result.err)
         delivered = ground_truth.delivered_items(simulator.truth())
         self.assertEqual(result.summary(),
-                         ("finished", 3, 3, 0, len(delivered), 0))
+                         ("finished", 3, 3, 0, len(delivered), 0, 0))
         self.assertEqual(program.file_bytes(RECORD_FILE), record_file)
         self.assertEqual(program.file_bytes(SEEN_ID_FILE), seen_ids)
 
-    def test_faulty_replies_end_with_status_zero_and_the_right_counts(self):
+    def test_faulty_replies_among_fed_ones_end_with_status_zero(self):
         simulator = self.simulator(
             "--seed", "9", "--repeat-rate", "0.3", "--fault", "error@1",
             "--fault", "cut@2", "--fault", "stall@3", "--stall-seconds", "1")
@@ -198,8 +210,16 @@ class HeadlessScenarios(base.Scenarios):
         delivered = ground_truth.delivered_items(truth)
         self.assertGreater(len(delivered), len(records))  # some repeated
         self.assert_files(program, records)
+        # The refusal and the stall failed; the cut reply's whole items
+        # were fed.
         self.assertEqual(result.summary(), (
-            "finished", 4, 4, len(records), len(delivered) - len(records), 0))
+            "finished", 4, 4, len(records), len(delivered) - len(records), 0,
+            2))
+        lines = result.err.splitlines()
+        self.assertIn(", this fetch failed: 操作太快了", lines[0])
+        self.assertNotIn("this fetch failed", lines[1])
+        self.assertIn(", this fetch failed: ", lines[2])
+        self.assertNotIn("this fetch failed", lines[3])
 
     def test_interrupt_during_a_stalled_request_saves_and_ends_soon(self):
         simulator = self.simulator("--seed", "10", "--fault", "stall@2",
@@ -222,9 +242,76 @@ class HeadlessScenarios(base.Scenarios):
         self.assertGreater(len(records), 0)
         self.assert_files(program, records)
         delivered = ground_truth.delivered_items(truth)
+        # The request broken off by the stop did not fail.
         self.assertEqual(result.summary(), (
-            "stopped", 2, 3, len(records), len(delivered) - len(records), 0))
+            "stopped", 2, 3, len(records), len(delivered) - len(records), 0,
+            0))
         self.assertEqual(len(simulator.requests()), 2)
+
+    def test_nothing_listening_every_fetch_fails_and_it_exits_four_soon(self):
+        program = self.program()
+        result = program.run("--headless", "--count", "3", "--delay", "0",
+                             timeout=60)
+        self.assertEqual(result.code, 4, result.out + result.err)
+        self.assertLess(result.seconds, 10)
+        self.assertEqual(result.summary(), ("finished", 3, 3, 0, 0, 0, 3))
+        # The web request's numbered error, and where it went.
+        self.assertRegex(result.last_failure(),
+                         r"^7\d\d .* \(%s:80\)$" % re.escape(base.api_host()))
+        lines = result.err.splitlines()
+        self.assertEqual(len(lines), 3, result.err)
+        for line in lines:
+            self.assertIn(", this fetch failed: 7", line)
+
+    def test_a_refusing_service_is_named_in_utf8(self):
+        self.simulator("--seed", "13", "--fault", "error")
+        program = self.program()
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        self.assertEqual(result.code, 4, result.out + result.err)
+        self.assertEqual(result.summary(), ("finished", 2, 2, 0, 0, 0, 2))
+        # UTF-8, whatever the system's code page (the Windows program's
+        # output goes to a file here).
+        self.assertTrue(result.raw_out.endswith(
+            ", last failure: 操作太快了\n".encode("utf-8")), result.raw_out)
+        self.assertEqual(result.err.count("this fetch failed: 操作太快了"), 2)
+
+        # Refused once among three: the other pages are stored, and the run
+        # counts as a success.
+        simulator = self.simulator("--seed", "13", "--fault", "error@2")
+        result = program.run("--headless", "--count", "3", "--delay", "0")
+        self.assertEqual(result.code, 0, result.out + result.err)
+        truth = simulator.truth()
+        records = ground_truth.expected_records(truth)
+        self.assertGreater(len(records), 20)
+        self.assert_files(program, records)
+        delivered = ground_truth.delivered_items(truth)
+        self.assertEqual(result.summary(), (
+            "finished", 3, 3, len(records), len(delivered) - len(records), 0,
+            1))
+        self.assertEqual(result.last_failure(), "操作太快了")
+
+    def test_a_server_error_names_its_status_and_exits_four(self):
+        self.simulator("--seed", "14", "--fault", "server-error")
+        program = self.program()
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        self.assertEqual(result.code, 4, result.out + result.err)
+        self.assertEqual(result.summary(), ("finished", 2, 2, 0, 0, 0, 2))
+        self.assertEqual(result.last_failure(), "HTTP 500")
+        self.assertIsNone(program.file_bytes(RECORD_FILE))
+
+    def test_api_host_sends_the_requests_there(self):
+        # Not the built-in address: a port of the loopback interface.
+        simulator = self.simulator("--seed", "15", address="127.0.0.1")
+        program = self.program()
+        result = program.run("--headless", "--count", "2", "--delay", "0",
+                             "--api-host", simulator.host_and_port)
+        self.assertEqual(result.code, 0, result.out + result.err)
+        truth = simulator.truth()
+        records = ground_truth.expected_records(truth)
+        self.assertGreater(len(records), 20)
+        self.assert_files(program, records)
+        self.assertEqual([r["problems"] for r in simulator.requests()],
+                         [[], []])
 
     def test_bad_options_exit_two_and_touch_nothing(self):
         simulator = self.simulator("--seed", "12")
@@ -233,7 +320,10 @@ class HeadlessScenarios(base.Scenarios):
                         ["--headless", "--count", "--delay", "5"],
                         ["--headless", "--bogus"],
                         ["--headless", "extra"],
-                        ["--count", "3"]):
+                        ["--count", "3"],
+                        ["--headless", "--api-host", "1.2.3"],
+                        ["--headless", "--api-host=1.2.3.4:0"],
+                        ["--api-host", "1.2.3.4:0"]):
             with self.subTest(options=options):
                 result = program.run(*options)
                 self.assertEqual(result.code, 2)
@@ -246,6 +336,8 @@ class HeadlessScenarios(base.Scenarios):
         result = program.run("--help")
         self.assertEqual(result.code, 0)
         self.assertIn("--no-suppress", result.out)
+        self.assertIn("--api-host ADDRESS[:PORT]", result.out)
+        self.assertIn("built in: " + base.api_host(), result.out)
         result = program.run("--version")
         self.assertEqual((result.code, result.out), (0, "feed-collector 1.0.0\n"))
 

@@ -14,6 +14,8 @@ KINDS = {
     "reset": "the connection is reset after the headers and the reply's head",
     "stall": "no reply at all; the connection closes after --stall-seconds",
     "server-error": "status 500 with an HTML page",
+    "not-feed": "status 200 with an HTML page that is no feed at all (a "
+                "security check)",
     "gbk": "a feed reply encoded in GBK instead of UTF-8",
 }
 

@@ -61,6 +61,12 @@ _SERVER_ERROR_PAGE = (
     'content="text/html; charset=utf-8"><title>500 服务器错误</title></head>'
     "<body><h1>500 Internal Server Error</h1></body></html>").encode("utf-8")
 
+# What a gateway in front of the service may answer instead of the feed.
+_SECURITY_CHECK_PAGE = (
+    '<html><head><meta http-equiv="Content-Type" '
+    'content="text/html; charset=utf-8"><title>安全验证</title></head>'
+    "<body><p>请完成安全验证后继续访问</p></body></html>").encode("utf-8")
+
 
 class FeedService:
     """Decides every reply and keeps the ground truth. Thread-safe."""
@@ -137,6 +143,9 @@ class FeedService:
             return Reply("empty", body=text.encode("utf-8")), []
         if fault == "server-error":
             return Reply("server-error", status=500, body=_SERVER_ERROR_PAGE,
+                         content_type="text/html; charset=utf-8"), []
+        if fault == "not-feed":
+            return Reply("not-feed", body=_SECURITY_CHECK_PAGE,
                          content_type="text/html; charset=utf-8"), []
         if fault == "stall":
             reply = Reply("stall")

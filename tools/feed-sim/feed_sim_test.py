@@ -213,9 +213,11 @@ class FaultTest(SimulatorTestCase):
         sim = self.start("--stall-seconds", "0.3", "--fault", "error@1",
                          "--fault", "empty@2", "--fault", "server-error@3",
                          "--fault", "gbk@4", "--fault", "cut@5",
-                         "--fault", "reset@6", "--fault", "stall@7")
-        replies = [exchange(sim.port) for _ in range(8)]
-        error, empty, server_error, gbk, cut, reset, stall, sound = replies
+                         "--fault", "reset@6", "--fault", "stall@7",
+                         "--fault", "not-feed@9")
+        replies = [exchange(sim.port) for _ in range(9)]
+        error, empty, server_error, gbk, cut, reset, stall, sound, not_feed = \
+            replies
 
         self.assertEqual(json.loads(error.body),
                          {"result": 2, "error_msg": "操作太快了",
@@ -232,16 +234,18 @@ class FaultTest(SimulatorTestCase):
         self.assertFalse(reset.complete)
         self.assertEqual(stall.error, "closed")
         self.assertTrue(sound.complete)
-        for reply in (error, empty, server_error):
+        self.assertEqual(not_feed.status, 200)
+        self.assertIn("安全验证", not_feed.body.decode("utf-8"))
+        for reply in (error, empty, server_error, not_feed):
             self.assertNotIn(b"reco_reason", reply.body)
 
         truth = sim.truth()
         requests = [e for e in truth if e["type"] == "request"]
         self.assertEqual([r["reply"] for r in requests],
                          ["error", "empty", "server-error", "gbk", "cut",
-                          "reset", "stall", "feed"])
+                          "reset", "stall", "feed", "not-feed"])
         self.assertEqual([r["delivered"] for r in requests],
-                         [0, 0, 0, 20, 10, 0, 0, 20])
+                         [0, 0, 0, 20, 10, 0, 0, 20, 0])
 
         def stored(n):
             return [e["stored"] for e in truth if e["type"] == "item"
@@ -255,7 +259,7 @@ class FaultTest(SimulatorTestCase):
         self.assertEqual(len(marker_check.read_reply(cut.body)), 11)
         # Broken replies set no cookies; complete ones do.
         self.assertEqual([bool(r["set_cookies"]) for r in requests],
-                         [True, True, True, True, False, False, False, True])
+                         [True, True, True, True, False, False, False, True, True])
 
     def test_chunked_replies(self):
         sim = self.start("--chunked", "--fault", "cut@2")
