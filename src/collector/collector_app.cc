@@ -6,6 +6,13 @@
 #include "text/stop_signal.h"
 
 namespace feed {
+namespace {
+
+// What a run stopped by a close keeps of the close deadline for its last
+// record and its save, once waits for busy files have given up.
+constexpr std::chrono::milliseconds kTimeToSave{500};
+
+}  // namespace
 
 // What one run owns for its whole life: its lock and its stop signal. No
 // other run ever replaces or deletes them.
@@ -87,6 +94,10 @@ void CollectorApp::OnCloseRequested() {
     return;
   }
   window_.Hide();
+  // A wait for a busy file must not outlast the deadline: the record in
+  // hand and the save need the time that is left.
+  records_.EndWaitsBy(std::chrono::steady_clock::now() +
+                      settings_.closeDeadline - kTimeToSave);
   run->stop.Request();
   deadline_ = std::thread([this] {
     if (!WaitUntilIdle(settings_.closeDeadline)) window_.Quit();

@@ -26,7 +26,7 @@ RecordHandling::RecordHandling(MainWindow& window, Text directory,
     : window_(window),
       files_(files),
       directory_(std::move(directory)),
-      seen_ids_(window, files, SeenIdFilePath()) {
+      seen_ids_(window, files, SeenIdFilePath(), deadline_) {
   window_.ShowSeenIdsFrom(seen_ids_);
 }
 
@@ -40,6 +40,9 @@ Text RecordHandling::SeenIdFilePath() const {
 
 void RecordHandling::BeginRun() {
   failures_ = RunFailures();
+  deadline_.Clear();
+  record_file_refused_ = false;
+  seen_id_file_refused_ = false;
   {
     std::lock_guard<std::mutex> lock(tally_mutex_);
     tally_ = RunTally();
@@ -73,21 +76,47 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   }
   AddListRow(record);
   Count(&RunTally::shown);
-  bool stored = recordFile &&
-                AppendWhole(*recordFile, RecordLine(record).view()) ==
-                    FileError::kNone;
-  record_file_gave_up_ = !stored;
-  if (!stored) {
-    ++failures_.unstoredRecords;
-    Count(&RunTally::unstored);
-    ReleaseFiles();
+  // Without a file to list the id in, the line would have to be taken
+  // back again.
+  if (!recordFile || record_file_refused_ || seen_id_file_refused_) {
+    NotStored();
     return;
   }
-  Count(&RunTally::stored);
-  bool idStored = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
-  seen_id_file_gave_up_ = !idStored;
-  // The list holds the id all the same and the end of the run saves it.
-  if (!idStored) SetSeenIdsUnstored(true);
+  const int64_t lineStart = recordFile->Stamp().size;
+  FileError error = AppendWhole(*recordFile, RecordLine(record).view());
+  record_file_gave_up_ = error != FileError::kNone;
+  if (error != FileError::kNone) {
+    // A piece of a line stays: whatever came behind it would join it.
+    if (error == FileError::kPieceLeft) record_file_refused_ = true;
+    NotStored();
+    return;
+  }
+  error = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
+  seen_id_file_gave_up_ = error != FileError::kNone;
+  if (error == FileError::kNone) {
+    Count(&RunTally::stored);
+    return;
+  }
+  if (error == FileError::kPieceLeft) seen_id_file_refused_ = true;
+  // Without its id in the file, a kill would have the record stored again
+  // at the next start: take its line back, and store it when it comes
+  // again.
+  if (!recordFile->Truncate(lineStart)) {
+    // The whole line stays; the list holds its id so that this program
+    // start neither stores it again nor loses it at the next save.
+    seen_ids_.Remember(id);
+  }
+  NotStored();
+}
+
+void RecordHandling::NotStored() {
+  ++failures_.unstoredRecords;
+  Count(&RunTally::unstored);
+  ReleaseFiles();
+}
+
+void RecordHandling::EndWaitsBy(std::chrono::steady_clock::time_point when) {
+  deadline_.Set(when);
 }
 
 RunTally RecordHandling::Tally() const {
@@ -117,10 +146,19 @@ WritableFile* RecordHandling::HeldRecordFile() {
   }
   FileError error = FileError::kFailed;
   record_file_ = OpenWaiting(files_, RecordFilePath(), /*create=*/true,
-                             WaitFor(record_file_gave_up_), error);
-  if (!record_file_) return nullptr;
+                             WaitFor(record_file_gave_up_), error, &deadline_);
+  if (!record_file_) {
+    record_file_gave_up_ = true;
+    return nullptr;
+  }
   record_file_held_since_ = std::chrono::steady_clock::now();
-  seen_ids_.CatchUp();
+  // A list that could not take in what the file holds might store again
+  // what another copy stored.
+  if (seen_ids_.CatchUp(WaitFor(seen_id_file_gave_up_)) != FileError::kNone) {
+    seen_id_file_gave_up_ = true;
+    ReleaseFiles();
+    return nullptr;
+  }
   return record_file_.get();
 }
 
@@ -177,13 +215,18 @@ void RecordHandling::RestoreSeenIds() {
 
 bool RecordHandling::SaveSeenIds() {
   // Held, the record file keeps another copy from storing while the list
-  // replaces the seen-id file; without it (missing, read-only) the list is
-  // saved all the same.
+  // replaces the seen-id file. Missing or read-only, nobody can store into
+  // it; held by someone else past the wait, a copy may be storing now, and
+  // replacing the list under it could drop what it adds: not now.
   ReleaseFiles();
   FileError error = FileError::kFailed;
-  std::unique_ptr<WritableFile> recordFile = OpenWaiting(
-      files_, RecordFilePath(), /*create=*/false, kBusyFileWait, error);
-  bool saved = seen_ids_.Save(kBusyFileWait);
+  std::unique_ptr<WritableFile> recordFile =
+      OpenWaiting(files_, RecordFilePath(), /*create=*/false, kBusyFileWait,
+                  error, &deadline_);
+  // The ids vouch for the lines: the lines go to the disk first, so that
+  // a power cut never leaves ids whose records are gone.
+  bool saved = recordFile ? recordFile->Sync() : error != FileError::kBusy;
+  saved = saved && seen_ids_.Save(kBusyFileWait);
   SetSeenIdsUnstored(!saved);
   if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kList));
   return saved;

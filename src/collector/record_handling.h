@@ -125,6 +125,10 @@ class RecordHandling {
   // held, for kHoldFilesAtMost at most.
   void ReleaseFiles();
 
+  // Any thread: from |when| on, waits for busy files give up (the run was
+  // asked to stop and has only so long). Until the next run begins.
+  void EndWaitsBy(std::chrono::steady_clock::time_point when);
+
  private:
   // The record file, held: kept from one record to the next, and let go
   // for a moment once held for kHoldFilesAtMost, so that another copy of
@@ -137,6 +141,8 @@ class RecordHandling {
   // Counts one more of what |field| names.
   void Count(int RunTally::*field);
   void SetSeenIdsUnstored(bool unstored);
+  // A record shown but not stored: counted, and the files let go.
+  void NotStored();
   // How long the next try of a file waits while it is busy.
   static std::chrono::milliseconds WaitFor(bool gaveUp) {
     return gaveUp ? std::chrono::milliseconds(0) : kBusyFileWait;
@@ -145,6 +151,7 @@ class RecordHandling {
   MainWindow& window_;
   FileStore& files_;
   const Text directory_;
+  WaitDeadline deadline_;
   SeenIdList seen_ids_;
   std::unique_ptr<WritableFile> record_file_;
   std::chrono::steady_clock::time_point record_file_held_since_;
@@ -154,6 +161,10 @@ class RecordHandling {
   bool status_shows_failure_ = false;
   bool record_file_gave_up_ = false;
   bool seen_id_file_gave_up_ = false;
+  // A piece of a line could not be taken back from the file: nothing is
+  // appended to it for the rest of the run.
+  bool record_file_refused_ = false;
+  bool seen_id_file_refused_ = false;
 
   mutable std::mutex tally_mutex_;
   RunTally tally_;  // guarded by tally_mutex_

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/busy_file.h"
 #include "tests/support/fake_main_window.h"
@@ -360,12 +363,16 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
       {"disk full for the first record only", true, FileFault::kNoSpace, 1, "2",
        "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, {.unstoredRecords = 1}),
        milliseconds(0)},
-      {"seen-id file held", false, FileFault::kBusy, -1, "1 2", "0\r\n",
-       "0\r\n1\r\n2\r\n", StatusLine(2, {.seenIdsUnstored = true}),
-       kBusyFileWait},
-      {"disk full in the middle of an id", false, FileFault::kNoSpace, -1,
-       "1 2", "0\r\n", "0\r\n1\r\n2\r\n",
-       StatusLine(2, {.seenIdsUnstored = true}), milliseconds(0)},
+      // The list cannot take in what another copy may have stored: nothing
+      // is stored.
+      {"seen-id file held", false, FileFault::kBusy, -1, "", "0\r\n", "0\r\n",
+       StatusLine(2, {.unstoredRecords = 2}), kBusyFileWait},
+      // An id that cannot be listed takes its record line back.
+      {"disk full in the middle of an id", false, FileFault::kNoSpace, -1, "",
+       "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}),
+       milliseconds(0)},
+      {"seen-id file read-only", false, FileFault::kNoAccess, -1, "", "0\r\n",
+       "0\r\n", StatusLine(2, {.unstoredRecords = 2}), milliseconds(0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,7 +416,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     EXPECT_EQ(tally.duplicates, 1);
     EXPECT_EQ(tally.stored, storedFirst);
     EXPECT_EQ(tally.unstored, 2 - storedFirst);
-    EXPECT_EQ(tally.seenIdsUnstored, !c.recordFile);
+    EXPECT_FALSE(tally.seenIdsUnstored);
 
     // The files work again: the end of the run saves the list, the next
     // run stores what could not be stored, once, and the note goes.
@@ -442,6 +449,184 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()), Bytes(lines));
     records.ReleaseFiles();
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()), Bytes(ids));
+  }
+}
+
+// Faults that could lose ids or store a record twice: another copy stuck
+// holding the files, a hand edit of the seen-id file in place, an id that
+// cannot be listed, a line that cannot be taken back, a stop during a
+// wait. Each row: record 1 is stored, then the fault comes, then the run
+// handles more records and saves.
+TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
+  struct Files {
+    FaultyFileStore& store;
+    RecordHandling& records;
+    void RewriteSeenIds(const std::string& text) {
+      // In place, as an editor that writes over the same file does.
+      ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(text)));
+    }
+  };
+  // Long ids, so that the file is longer than what the list keeps of its
+  // end to check it.
+  auto Id = [](int n) { return std::to_string(5230948571230000000LL + n); };
+  std::string older;
+  for (int n = 0; n < 8; ++n) older += Id(n) + "\r\n";
+  const std::string oldIds = older + "1\r\n";  // as record 1 leaves it
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    std::function<void(Files&)> fault;
+    std::vector<const char*> ids;  // handled after the fault
+    bool saved;
+    std::string recordFile;  // after "old\r\n" and record 1's line
+    std::string seenIdFile;
+    Text status;
+    std::string seenIdFileAfterRetry;  // once the fault is gone
+    milliseconds waited;               // for busy files
+  };
+  auto Line = [](const char* id) { return RecordLine(Record(id)).str(); };
+  const Case cases[] = {
+      {"another copy stored 9 and holds both files past the wait",
+       [&](Files& f) {
+         f.RewriteSeenIds(oldIds + "9\r\n");
+         std::string lines = "old\r\n" + Line("1") + Line("9");
+         ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
+         f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
+       },
+       {},
+       false,
+       Line("9"),
+       oldIds + "9\r\n",
+       StatusLine(1, {.seenIdsUnstored = true}),
+       oldIds + "9\r\n",
+       kBusyFileWait},
+      {"seen-id file rewritten in place: an id appended",
+       [&](Files& f) { f.RewriteSeenIds(oldIds + "7\r\n"); },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "7\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "7\r\n3\r\n",
+       milliseconds(0)},
+      {"seen-id file rewritten in place: a short id put in front",
+       [&](Files& f) { f.RewriteSeenIds("5\r\n" + oldIds); },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "5\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "5\r\n3\r\n",
+       milliseconds(0)},
+      {"seen-id file rewritten in place: a whole line put in front",
+       [&](Files& f) { f.RewriteSeenIds(Id(99) + "\r\n" + oldIds); },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + Id(99) + "\r\n3\r\n",
+       StatusLine(2),
+       oldIds + Id(99) + "\r\n3\r\n",
+       milliseconds(0)},
+      {"seen-id file rewritten in place: a line changed at the same length",
+       [&](Files& f) {
+         // A hand edit comes well after the program's last write; file
+         // times have a coarse tick.
+         std::this_thread::sleep_for(milliseconds(50));
+         std::string edited = oldIds;
+         edited.replace(0, Id(0).size(), Id(50));
+         f.RewriteSeenIds(edited);
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + Id(50) + "\r\n3\r\n",
+       StatusLine(2),
+       oldIds + Id(50) + "\r\n3\r\n",
+       milliseconds(0)},
+      {"an id the seen-id file refuses takes its record line back",
+       [&](Files& f) {
+         f.store.Set(f.records.SeenIdFilePath(), FileFault::kNoAccess);
+       },
+       {"3"},
+       false,
+       "",
+       oldIds,
+       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
+       oldIds,
+       milliseconds(0)},
+      {"a record line that cannot be taken back ends the record file's run",
+       [&](Files& f) {
+         f.store.Set(f.records.RecordFilePath(), FileFault::kNoCut, -1, 5);
+       },
+       {"3", "4"},
+       true,
+       Line("3").substr(0, 5),
+       oldIds,
+       StatusLine(3, {.unstoredRecords = 2}),
+       oldIds,
+       milliseconds(0)},
+      {"an id that cannot be taken back is never read as one",
+       [&](Files& f) {
+         f.store.Set(f.records.SeenIdFilePath(), FileFault::kNoCut, -1, 1);
+       },
+       {"3", "4"},
+       false,
+       "",
+       oldIds + "3",
+       StatusLine(3, {.unstoredRecords = 2, .seenIdsUnstored = true}),
+       oldIds,
+       milliseconds(0)},
+      {"a stop during a wait for a held record file ends the wait",
+       [&](Files& f) {
+         f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
+         f.store.OnPause(
+             [&f] { f.records.EndWaitsBy(std::chrono::steady_clock::now()); });
+       },
+       {"3"},
+       false,
+       "",
+       oldIds,
+       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
+       oldIds,
+       kBusyFileRetry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    FakeMainWindow window;
+    FaultyFileStore store;
+    RecordHandling records(window, dir.path(), store);
+    std::mutex lock;
+    ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(older)));
+    ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Text("old\r\n")));
+    records.RestoreSeenIds();
+    records.BeginRun();
+    records.HandleFeedRecord(Record("1"), lock);
+    records.ShowProgress();
+    records.ReleaseFiles();
+    Files files{store, records};
+    c.fault(files);
+    for (const char* id : c.ids) {
+      records.HandleFeedRecord(Record(id), lock);
+      records.ShowProgress();
+    }
+    records.ReleaseFiles();
+    EXPECT_EQ(records.SaveSeenIds(), c.saved);
+    EXPECT_EQ(ReadWholeFile(records.RecordFilePath()).view(),
+              "old\r\n" + Line("1") + c.recordFile);
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()).view(), c.seenIdFile);
+    EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
+    // A stopped wait is one try and one pause, not two seconds.
+    EXPECT_EQ(store.waited(), c.waited);
+
+    store.Clear(records.RecordFilePath());
+    store.Clear(records.SeenIdFilePath());
+    store.OnPause(nullptr);
+    records.BeginRun();
+    EXPECT_TRUE(records.SaveSeenIds());
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()).view(),
+              c.seenIdFileAfterRetry);
   }
 }
 

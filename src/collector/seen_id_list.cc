@@ -10,6 +10,17 @@ namespace {
 constexpr EditBox kBox = EditBox::编辑框_去重复;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// How many of the file's last known bytes the list keeps, to tell a file
+// only appended to from one changed in place.
+constexpr size_t kKnownTailBytes = 64;
+
+// What a file ending in |tail| lacks of a line end before the next line,
+// as AppendWhole writes it.
+std::string LineEndLacking(std::string_view tail) {
+  if (tail.empty() || tail.back() == '\n') return "";
+  return tail.back() == '\r' ? "\n" : "\r\n";
+}
+
 }  // namespace
 
 std::string SeenIdsFromFile(std::string bytes) {
@@ -28,15 +39,25 @@ std::string SeenIdsFromFile(std::string bytes) {
   return bytes;
 }
 
-SeenIdList::SeenIdList(MainWindow& window, FileStore& files, Text fileName)
-    : window_(window), files_(files), file_name_(std::move(fileName)) {}
+SeenIdList::SeenIdList(MainWindow& window, FileStore& files, Text fileName,
+                       const WaitDeadline& deadline)
+    : window_(window),
+      files_(files),
+      file_name_(std::move(fileName)),
+      deadline_(deadline) {}
+
+void SeenIdList::Know(const FileStamp& stamp, std::string_view tail) {
+  known_ = stamp;
+  known_tail_.assign(
+      tail.substr(tail.size() - std::min(tail.size(), kKnownTailBytes)));
+}
 
 void SeenIdList::Restore() {
-  FileRead file = ReadWaiting(files_, file_name_, 0, kBusyFileWait);
+  FileRead file = ReadWaiting(files_, file_name_, 0, kBusyFileWait, &deadline_);
   // Saving a list that lacks what the file held would lose those ids for
   // good: leave such a file alone for the rest of this program start.
   may_replace_file_ = file.status != FileReadStatus::kUnreadable;
-  known_ = file.stamp;
+  Know(file.stamp, file.bytes);
   std::lock_guard<std::mutex> lock(mutex_);
   list_.Rebuild(SeenIdsFromFile(std::move(file.bytes)));
   // A box that held the list before no longer shows it.
@@ -115,67 +136,133 @@ void SeenIdList::Merge(std::string_view lines) {
   }
 }
 
-void SeenIdList::CatchUp() {
+FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
+  ReleaseFile();  // so that the time of its last write is known
   FileStamp now = files_.Stat(file_name_);
-  if (!now.exists) return;
-  bool grown = now.SameFile(known_) && now.size >= known_.size;
-  if (grown && now.size == known_.size) return;
-  // Appended to: read what is new. Put in its place (another copy saved
-  // its list, or an editor its own): read it all and keep every id.
-  FileRead file = files_.Read(file_name_, grown ? known_.size : 0);
-  if (file.status != FileReadStatus::kRead) return;
+  if (!now.exists) return FileError::kNone;
+  const bool same = now.SameFile(known_);
+  if (same && now.size == known_.size && now.modified == known_.modified) {
+    return FileError::kNone;
+  }
+  // Only appended to: what the list knew still ends, at a line's end, with
+  // the bytes it knew. Anything else (a file written over in place, put in
+  // its place, cut short) is read whole.
+  const bool grown = same && now.size > known_.size &&
+                     static_cast<int64_t>(known_tail_.size()) ==
+                         std::min<int64_t>(known_.size, kKnownTailBytes) &&
+                     (known_tail_.empty() || known_tail_.back() == '\n');
+  int64_t from =
+      grown ? known_.size - static_cast<int64_t>(known_tail_.size()) : 0;
+  FileRead file = ReadWaiting(files_, file_name_, from, wait, &deadline_);
+  if (grown && file.status == FileReadStatus::kRead &&
+      std::string_view(file.bytes).substr(0, known_tail_.size()) !=
+          known_tail_) {
+    from = 0;
+    file = ReadWaiting(files_, file_name_, 0, wait, &deadline_);
+  }
+  if (file.status == FileReadStatus::kMissing) return FileError::kNone;
+  if (file.status != FileReadStatus::kRead) {
+    return file.busy ? FileError::kBusy : FileError::kFailed;
+  }
+  std::string tail = from > 0 ? known_tail_ : std::string();
+  std::string_view bytes = file.bytes;
+  if (from > 0) bytes.remove_prefix(known_tail_.size());
+  tail.append(
+      bytes.substr(bytes.size() - std::min(bytes.size(), kKnownTailBytes)));
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Merge(SeenIdsFromFile(std::move(file.bytes)));
+    Merge(SeenIdsFromFile(std::string(bytes)));
   }
-  known_ = file.stamp;
+  Know(file.stamp, tail);
+  return FileError::kNone;
 }
 
-bool SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    AddLocked(id);
-  }
+FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
+  FileError error = FileError::kFailed;
   if (!file_) {
-    FileError error = FileError::kFailed;
-    file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error);
-    if (!file_) return false;
+    file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error,
+                        &deadline_);
+    if (!file_) return error;
   }
   FileStamp before = file_->Stamp();
-  std::string line(id);
-  line += "\r\n";
-  if (AppendWhole(*file_, line) != FileError::kNone) {
-    file_.reset();
-    return false;
-  }
-  // Only when nothing unseen lay before it does the file stay known up to
-  // its end; otherwise the next look reads the rest, this id included.
+  // Only when nothing unseen lies before the id does the file stay known
+  // up to its end; otherwise the next look reads the rest, this id
+  // included.
   bool nothingUnseen = before.SameFile(known_)
                            ? before.size == known_.size
                            : !known_.exists && before.size == 0;
-  if (nothingUnseen) known_ = file_->Stamp();
-  return true;
+  std::string line(id);
+  line += "\r\n";
+  error = AppendWhole(*file_, line);
+  if (error == FileError::kPieceLeft && nothingUnseen) {
+    // The piece is known, and so never taken for an id; the next look
+    // reads only what may come after it.
+    FileStamp after = file_->Stamp();
+    std::string written = LineEndLacking(known_tail_) + line;
+    written.resize(static_cast<size_t>(after.size - before.size));
+    Know(after, known_tail_ + written);
+  }
+  if (error != FileError::kNone) {
+    ReleaseFile();
+    return error;
+  }
+  if (nothingUnseen) {
+    Know(file_->Stamp(), known_tail_ + LineEndLacking(known_tail_) + line);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  AddLocked(id);
+  return FileError::kNone;
+}
+
+void SeenIdList::Remember(std::string_view id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!list_.Contains(id)) AddLocked(id);
+}
+
+void SeenIdList::ReleaseFile() {
+  if (!file_) return;
+  FileStamp held = file_->Stamp();
+  file_.reset();
+  // Some systems stamp a file's last write only when it is closed: ask now.
+  // Should anyone have written it in between, the size tells (or the next
+  // write's time does).
+  if (!held.SameFile(known_) || held.size != known_.size) return;
+  FileStamp now = files_.Stat(file_name_);
+  if (now.SameFile(known_) && now.size == known_.size) {
+    known_.modified = now.modified;
+  }
 }
 
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
   ReleaseFile();  // a file held open cannot be replaced on Windows
   TakeUserEdits();
-  CatchUp();
   if (!may_replace_file_) return false;
-  std::string text;
-  {
-    // A copy, so that the window's thread never waits for the disk.
-    std::lock_guard<std::mutex> lock(mutex_);
-    text = list_.text();
+  for (std::chrono::milliseconds spent{0};; spent += kBusyFileRetry) {
+    // Each try takes in what the file holds by then: another copy may
+    // have appended while this one waited.
+    FileError error = CatchUp(std::chrono::milliseconds(0));
+    std::string text;
+    if (error == FileError::kNone) {
+      // A copy, so that the window's thread never waits for the disk.
+      std::lock_guard<std::mutex> lock(mutex_);
+      text = list_.text();
+    }
+    if (error == FileError::kNone) error = files_.Replace(file_name_, text);
+    if (error == FileError::kNone) {
+      FileStamp saved = files_.Stat(file_name_);
+      // Should another copy have appended already, the next look reads it.
+      if (saved.size == static_cast<int64_t>(text.size())) {
+        Know(saved, text);
+      } else {
+        Know(FileStamp(), "");
+      }
+      return true;
+    }
+    if (error != FileError::kBusy || spent >= wait || deadline_.Passed()) {
+      return false;
+    }
+    files_.Pause(kBusyFileRetry);
   }
-  if (ReplaceWaiting(files_, file_name_, text, wait) != FileError::kNone) {
-    return false;
-  }
-  FileStamp saved = files_.Stat(file_name_);
-  // Should another copy have appended already, the next look reads it.
-  if (saved.size != static_cast<int64_t>(text.size())) saved = {};
-  known_ = saved;
-  return true;
 }
 
 }  // namespace feed

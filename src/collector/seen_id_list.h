@@ -6,12 +6,18 @@
 // the box loses the focus and before any lookup or save meanwhile; ids the
 // run adds while the box holds the list are kept on top of the user's text.
 //
-// The list keeps the file's bytes as they were, plus what is added. Ids are
-// appended to the file as they are added, so a program killed at any moment
-// loses none; the whole list replaces the file (in one step) at Save, which
-// also carries the user's edits. Another copy of the program may append to
-// the same file meanwhile: CatchUp takes in what it appended, and Save
-// never drops it.
+// The list keeps the file's bytes as they were, plus what is added. An id
+// joins the list only once it is appended to the file, so a program killed
+// at any moment loses none; the whole list replaces the file (in one step)
+// at Save, which also carries the user's edits. Another copy of the program
+// may append to the same file meanwhile, and a user may edit it: CatchUp
+// takes in what the file holds now, and Save never replaces the file with
+// a list that could not take it in first.
+//
+// CatchUp reads only the file's new end when the file is the one it knew,
+// longer, and still ends its known part with the bytes it knew; a file
+// changed in any other way (rewritten in place, put in its place, cut) is
+// read whole and merged. No part of a line ever becomes an id.
 //
 // A seen-id file that exists but cannot be read at start-up is never
 // replaced during that program start (ids are still appended to it).
@@ -39,9 +45,10 @@ namespace feed {
 
 class SeenIdList : public SeenIdView {
  public:
-  // |window| and |files| must outlive the list; |fileName| is the seen-id
-  // file.
-  SeenIdList(MainWindow& window, FileStore& files, Text fileName);
+  // |window|, |files| and |deadline| must outlive the list; |fileName| is
+  // the seen-id file; every wait for it ends at |deadline|.
+  SeenIdList(MainWindow& window, FileStore& files, Text fileName,
+             const WaitDeadline& deadline);
   SeenIdList(const SeenIdList&) = delete;
   SeenIdList& operator=(const SeenIdList&) = delete;
 
@@ -54,22 +61,30 @@ class SeenIdList : public SeenIdView {
   // True when |id| is a whole line of the list, as the box shows it now.
   bool Contains(std::string_view id);
 
-  // Takes in the ids another copy of the program appended to the file
-  // since the list last looked at it.
-  void CatchUp();
+  // Takes in what the file holds that the list lacks (another copy's ids,
+  // a user's edits), waiting for a busy file up to |wait|. kNone when the
+  // list holds it all (or there is no file); kBusy or kFailed when the file
+  // could not be read.
+  FileError CatchUp(std::chrono::milliseconds wait);
 
-  // Adds |id| to the list and appends it to the file, waiting for a busy
-  // file up to |wait|. False when the file did not get it whole (it is
-  // left as it was); the id is in the list all the same. The file stays
-  // held for the next Add, until ReleaseFile.
-  bool Add(std::string_view id, std::chrono::milliseconds wait);
+  // Appends |id| to the file, waiting for a busy file up to |wait|, and
+  // adds it to the list once it is there whole. Otherwise the list stays
+  // as it was and the error says why; with kPieceLeft a piece of the line
+  // stayed in the file, and nothing may be appended after it. The file
+  // stays held for the next Add, until ReleaseFile.
+  FileError Add(std::string_view id, std::chrono::milliseconds wait);
+
+  // Adds |id| to the list only, for a record stored without its id in the
+  // file: the next Save lists it.
+  void Remember(std::string_view id);
 
   // Lets go of the file Add holds.
-  void ReleaseFile() { file_.reset(); }
+  void ReleaseFile();
 
-  // Replaces the file's content with the list (the user's edits included),
-  // waiting for a busy file up to |wait|. Takes in another copy's appends
-  // first. False when the file was not written.
+  // Replaces the file's content with the list (the user's edits included)
+  // once the list has taken in what the file holds now, trying again with
+  // the list as it is then while the file is busy, up to |wait|. False when
+  // the file was not replaced; the list is kept for a later Save.
   bool Save(std::chrono::milliseconds wait);
 
   // SeenIdView, on the window's thread.
@@ -87,10 +102,14 @@ class SeenIdList : public SeenIdView {
   void AddLocked(std::string_view id);
   // Under mutex_: adds every id of |lines| that is not in the list yet.
   void Merge(std::string_view lines);
+  // The file as the list now knows it: |stamp|, whose last bytes are
+  // |tail| (as many as it keeps of them).
+  void Know(const FileStamp& stamp, std::string_view tail);
 
   MainWindow& window_;
   FileStore& files_;
   const Text file_name_;
+  const WaitDeadline& deadline_;
 
   std::mutex mutex_;
   SeenIdIndex list_;
@@ -103,8 +122,11 @@ class SeenIdList : public SeenIdView {
   uint64_t taken_revision_ = 0;
 
   // The run's thread (and Restore before any run). The file as the list
-  // last knew it: everything up to |known_.size| is in the list.
+  // last knew it: everything up to |known_.size| is in the list (but a
+  // piece Add could not take back), and |known_tail_| are the last bytes
+  // of that part.
   FileStamp known_;
+  std::string known_tail_;
   bool may_replace_file_ = true;
   std::unique_ptr<WritableFile> file_;  // held by Add
 };

@@ -26,7 +26,8 @@ class SeenIdListTest : public testing::Test {
 
   ScratchDirectory dir_;
   FakeMainWindow window_;
-  SeenIdList list_{window_, DiskFiles(), dir_.File("ids.txt")};
+  WaitDeadline deadline_;
+  SeenIdList list_{window_, DiskFiles(), dir_.File("ids.txt"), deadline_};
 };
 
 TEST(SeenIdsFromFileTest, FileBytesBecomeTheList) {
@@ -56,13 +57,13 @@ TEST(SeenIdsFromFileTest, FileBytesBecomeTheList) {
 }
 
 TEST_F(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
-  ASSERT_TRUE(list_.Add("1", 0ms));
-  ASSERT_TRUE(list_.Add("2", 0ms));
+  ASSERT_EQ(list_.Add("1", 0ms), FileError::kNone);
+  ASSERT_EQ(list_.Add("2", 0ms), FileError::kNone);
   EXPECT_EQ(window_.SeenIdsShown(), Text("1\r\n2\r\n"));
   // The user deletes 1 and types 7: the file still holds 1, appended, yet
   // the list does not take it back.
   window_.TypeEditText(kBox, "2\r\n7\r\n");
-  list_.CatchUp();
+  ASSERT_EQ(list_.CatchUp(0ms), FileError::kNone);
   EXPECT_FALSE(list_.Contains("1"));
   EXPECT_TRUE(list_.Contains("7"));
   ASSERT_TRUE(list_.Save(0ms));
@@ -70,11 +71,11 @@ TEST_F(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
 }
 
 TEST_F(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
-  ASSERT_TRUE(list_.Add("1", 0ms));
+  ASSERT_EQ(list_.Add("1", 0ms), FileError::kNone);
   window_.EnterSeenIdBox();
   // The run adds 2 and 3 while the box shows only 1; the user types 2.
-  ASSERT_TRUE(list_.Add("2", 0ms));
-  ASSERT_TRUE(list_.Add("3", 0ms));
+  ASSERT_EQ(list_.Add("2", 0ms), FileError::kNone);
+  ASSERT_EQ(list_.Add("3", 0ms), FileError::kNone);
   window_.TypeEditText(kBox, "1\r\n2\r\n");
   EXPECT_TRUE(list_.Contains("3"));
   window_.LeaveSeenIdBox();
@@ -84,21 +85,21 @@ TEST_F(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
 
 TEST_F(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   FakeMainWindow otherWindow;
-  SeenIdList other(otherWindow, DiskFiles(), dir_.File("ids.txt"));
+  SeenIdList other(otherWindow, DiskFiles(), dir_.File("ids.txt"), deadline_);
   otherWindow.ShowSeenIdsFrom(other);
   other.Restore();
-  ASSERT_TRUE(other.Add("5", 0ms));
+  ASSERT_EQ(other.Add("5", 0ms), FileError::kNone);
   other.ReleaseFile();
   EXPECT_FALSE(list_.Contains("5"));
-  list_.CatchUp();
+  ASSERT_EQ(list_.CatchUp(0ms), FileError::kNone);
   EXPECT_TRUE(list_.Contains("5"));
   EXPECT_EQ(window_.SeenIdsShown(), Text("5\r\n"));
   // The other copy's user typed an id and it saved: the file was replaced.
   otherWindow.TypeEditText(kBox, "5\r\n6\r\n");
   ASSERT_TRUE(other.Save(0ms));
-  list_.CatchUp();
+  ASSERT_EQ(list_.CatchUp(0ms), FileError::kNone);
   EXPECT_TRUE(list_.Contains("6"));
-  ASSERT_TRUE(list_.Add("8", 0ms));
+  ASSERT_EQ(list_.Add("8", 0ms), FileError::kNone);
   ASSERT_TRUE(list_.Save(0ms));
   EXPECT_EQ(ReadWholeFile(dir_.File("ids.txt")), Bytes("5\r\n6\r\n8\r\n"s));
 }

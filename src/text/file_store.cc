@@ -13,9 +13,11 @@ namespace {
 // keeps a fake store's pauses free and its tests exact.
 template <typename Attempt, typename IsBusy>
 auto RetryWhileBusy(FileStore& files, std::chrono::milliseconds wait,
-                    Attempt attempt, IsBusy busy) {
+                    const WaitDeadline* deadline, Attempt attempt,
+                    IsBusy busy) {
   auto result = attempt();
-  for (std::chrono::milliseconds spent{0}; busy(result) && spent < wait;
+  for (std::chrono::milliseconds spent{0};
+       busy(result) && spent < wait && !(deadline && deadline->Passed());
        spent += kBusyFileRetry) {
     files.Pause(kBusyFileRetry);
     result = attempt();
@@ -44,9 +46,10 @@ FileContents ReadFileIfPresent(const Text& fileName) {
 std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
                                           bool create,
                                           std::chrono::milliseconds wait,
-                                          FileError& error) {
+                                          FileError& error,
+                                          const WaitDeadline* deadline) {
   return RetryWhileBusy(
-      files, wait,
+      files, wait, deadline,
       [&] { return files.OpenForWriting(name, create, error); },
       [&](const std::unique_ptr<WritableFile>& file) {
         return !file && error == FileError::kBusy;
@@ -54,17 +57,18 @@ std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
 }
 
 FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
-                     std::chrono::milliseconds wait) {
+                     std::chrono::milliseconds wait,
+                     const WaitDeadline* deadline) {
   return RetryWhileBusy(
-      files, wait, [&] { return files.Read(name, offset); },
+      files, wait, deadline, [&] { return files.Read(name, offset); },
       [](const FileRead& read) { return read.busy; });
 }
 
 FileError ReplaceWaiting(FileStore& files, const Text& name,
-                         std::string_view data,
-                         std::chrono::milliseconds wait) {
+                         std::string_view data, std::chrono::milliseconds wait,
+                         const WaitDeadline* deadline) {
   return RetryWhileBusy(
-      files, wait, [&] { return files.Replace(name, data); },
+      files, wait, deadline, [&] { return files.Replace(name, data); },
       [](FileError error) { return error == FileError::kBusy; });
 }
 
@@ -89,7 +93,9 @@ FileError AppendWhole(WritableFile& file, std::string_view line) {
   if (error != FileError::kNone) {
     // A cut line would stay for good and join the next one: take back
     // whatever part of it reached the file.
-    file.Truncate(before.size);
+    if (file.Stamp().size != before.size && !file.Truncate(before.size)) {
+      return FileError::kPieceLeft;
+    }
   }
   return error;
 }

@@ -11,6 +11,7 @@
 #ifndef FEED_COLLECTOR_TEXT_FILE_STORE_H_
 #define FEED_COLLECTOR_TEXT_FILE_STORE_H_
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,16 +28,23 @@ enum class FileError {
   kBusy,     // held by another writer (or reader) just now: worth a retry
   kMissing,  // the file does not exist (only when asked not to create it)
   kFailed,   // anything else: no permission, no space, a directory, I/O
+  // Only from AppendWhole: a write failed and so did taking it back, so a
+  // piece of the line stays at the file's end. Nothing may be appended
+  // behind it (it would join the piece into a line).
+  kPieceLeft,
 };
 
-// Which file a name leads to and how long it is. Two stamps of one file
-// agree on |volume| and |index| however the file grows; a file put in its
-// place (renamed over it) has another index.
+// Which file a name leads to, how long it is and when it was last written.
+// Two stamps of one file agree on |volume| and |index| however the file
+// grows; a file put in its place (renamed over it) has another index.
+// |modified| is the system's own count of the last write's time (0 when not
+// known), comparable only with another stamp's.
 struct FileStamp {
   bool exists = false;
   uint64_t volume = 0;
   uint64_t index = 0;
   int64_t size = 0;
+  int64_t modified = 0;
 
   bool SameFile(const FileStamp& other) const {
     return exists && other.exists && volume == other.volume &&
@@ -60,6 +68,9 @@ class WritableFile {
   virtual FileError Append(std::string_view data) = 0;
   // Cuts the file to |size| bytes.
   virtual bool Truncate(int64_t size) = 0;
+  // Forces what was written to the disk (not just to the system's cache),
+  // so that it outlives a power cut; false when the device failed.
+  virtual bool Sync() = 0;
 };
 
 // What an attempt to read a file found.
@@ -92,9 +103,10 @@ class FileStore {
                                                        bool create,
                                                        FileError& error) = 0;
   // Replaces the file's content in one step (a temporary file beside it,
-  // written, forced to disk and renamed over it): anyone opening the file
-  // finds the old or the new content, whole. On failure the file keeps its
-  // old content and no temporary file is left.
+  // written, forced to disk and renamed over it, and the rename forced to
+  // disk too): anyone opening the file finds the old or the new content,
+  // whole, also after a power cut. On failure the file keeps its old
+  // content and no temporary file is left.
   virtual FileError Replace(const Text& name, std::string_view data) = 0;
   // Waits between two tries of a busy file.
   virtual void Pause(std::chrono::milliseconds duration) = 0;
@@ -116,23 +128,47 @@ FileContents ReadFileIfPresent(const Text& fileName);
 inline constexpr std::chrono::milliseconds kBusyFileWait{2000};
 inline constexpr std::chrono::milliseconds kBusyFileRetry{20};
 
-// OpenForWriting, tried again while the file is busy, for |wait| at most.
-std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
-                                          bool create,
-                                          std::chrono::milliseconds wait,
-                                          FileError& error);
-// Read, tried again while the file is busy, for |wait| at most.
+// A moment after which every wait for a busy file gives up, even one that
+// is going on: a program asked to stop has only so long. None until Set.
+// Set and Clear from any thread; waits read it between their tries.
+class WaitDeadline {
+ public:
+  void Set(std::chrono::steady_clock::time_point when) {
+    ticks_.store(when.time_since_epoch().count());
+  }
+  void Clear() { ticks_.store(kNone); }
+  bool Passed() const {
+    int64_t ticks = ticks_.load();
+    return ticks != kNone &&
+           std::chrono::steady_clock::now().time_since_epoch().count() >= ticks;
+  }
+
+ private:
+  static constexpr int64_t kNone = INT64_MAX;
+  std::atomic<int64_t> ticks_{kNone};
+};
+
+// Each helper tries once, then again while the file is busy, for |wait|
+// at most and never once |deadline| (when given) has passed.
+// OpenForWriting.
+std::unique_ptr<WritableFile> OpenWaiting(
+    FileStore& files, const Text& name, bool create,
+    std::chrono::milliseconds wait, FileError& error,
+    const WaitDeadline* deadline = nullptr);
+// Read.
 FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
-                     std::chrono::milliseconds wait);
-// Replace, tried again while the file is busy, for |wait| at most.
+                     std::chrono::milliseconds wait,
+                     const WaitDeadline* deadline = nullptr);
+// Replace.
 FileError ReplaceWaiting(FileStore& files, const Text& name,
-                         std::string_view data,
-                         std::chrono::milliseconds wait);
+                         std::string_view data, std::chrono::milliseconds wait,
+                         const WaitDeadline* deadline = nullptr);
 
 // Appends |line| to |file| as a line of its own: when the file does not end
 // with a line feed, what it lacks goes first ("\n" after a lone "\r",
 // "\r\n" after anything else). All or nothing: when any write fails, the
-// file is cut back to the length it had, and the error is returned.
+// file is cut back to the length it had, and the error is returned; when
+// even that cut fails, kPieceLeft.
 FileError AppendWhole(WritableFile& file, std::string_view line);
 
 }  // namespace feed

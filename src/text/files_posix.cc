@@ -94,7 +94,21 @@ FileStamp StampOf(const struct stat& info) {
   stamp.volume = static_cast<uint64_t>(info.st_dev);
   stamp.index = static_cast<uint64_t>(info.st_ino);
   stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                   static_cast<int64_t>(info.st_mtim.tv_nsec);
   return stamp;
+}
+
+// Forces the directory holding |path| to disk: a rename is an entry of its
+// directory, and without this a power cut may undo it.
+bool SyncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  FileDescriptor folder(
+      ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder.ok() && ::fsync(folder.get()) == 0;
 }
 
 // Its stamp is known from the open on and kept up to date by the writes:
@@ -122,6 +136,8 @@ class PosixWritableFile : public WritableFile {
     stamp_.size = size;
     return true;
   }
+
+  bool Sync() override { return ::fdatasync(fd_.get()) == 0; }
 
  private:
   FileDescriptor fd_;
@@ -229,6 +245,9 @@ class PosixFileStore : public FileStore {
       ::unlink(temporary.c_str());
       return FileError::kFailed;
     }
+    // The new content is in place whatever the directory's sync says; a
+    // failure there only leaves the rename to the system's own timing.
+    SyncDirectoryOf(path);
     return FileError::kNone;
   }
 

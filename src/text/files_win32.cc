@@ -96,6 +96,9 @@ FileStamp StampOf(HANDLE file) {
                 info.nFileIndexLow;
   stamp.size = static_cast<int64_t>(
       (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp.modified = static_cast<int64_t>(
+      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
   return stamp;
 }
 
@@ -149,6 +152,8 @@ class Win32WritableFile : public WritableFile {
     last_byte_known_ = false;
     return true;
   }
+
+  bool Sync() override { return ::FlushFileBuffers(file_.get()) != 0; }
 
  private:
   FileHandle file_;

@@ -5,11 +5,12 @@
 namespace feed {
 namespace {
 
-// A real file whose appends stop after a few bytes, as on a full disk.
+// A real file whose appends stop after a few bytes, as on a full disk;
+// and, when |cuts| is false, that cannot be cut back either.
 class FillingFile : public WritableFile {
  public:
-  FillingFile(std::unique_ptr<WritableFile> file, size_t room)
-      : file_(std::move(file)), room_(room) {}
+  FillingFile(std::unique_ptr<WritableFile> file, size_t room, bool cuts)
+      : file_(std::move(file)), room_(room), cuts_(cuts) {}
 
   FileStamp Stamp() override { return file_->Stamp(); }
   bool ReadByteAt(int64_t offset, char& byte) override {
@@ -24,11 +25,15 @@ class FillingFile : public WritableFile {
     room_ = 0;
     return FileError::kFailed;
   }
-  bool Truncate(int64_t size) override { return file_->Truncate(size); }
+  bool Truncate(int64_t size) override {
+    return cuts_ && file_->Truncate(size);
+  }
+  bool Sync() override { return file_->Sync(); }
 
  private:
   std::unique_ptr<WritableFile> file_;
   size_t room_;
+  bool cuts_;
 };
 
 }  // namespace
@@ -72,11 +77,14 @@ std::unique_ptr<WritableFile> FaultyFileStore::OpenForWriting(
     case FileFault::kNoAccess:
       error = FileError::kFailed;
       return nullptr;
-    case FileFault::kNoSpace: {
+    case FileFault::kNoSpace:
+    case FileFault::kNoCut: {
       std::unique_ptr<WritableFile> file =
           DiskFiles().OpenForWriting(name, create, error);
       if (!file) return nullptr;
-      return std::make_unique<FillingFile>(std::move(file), plan.bytes_written);
+      return std::make_unique<FillingFile>(
+          std::move(file), plan.bytes_written,
+          /*cuts=*/plan.fault == FileFault::kNoSpace);
     }
     case FileFault::kNone:
       break;
@@ -90,6 +98,7 @@ FileError FaultyFileStore::Replace(const Text& name, std::string_view data) {
       return FileError::kBusy;
     case FileFault::kNoAccess:
     case FileFault::kNoSpace:
+    case FileFault::kNoCut:
       return FileError::kFailed;
     case FileFault::kNone:
       break;
@@ -99,6 +108,7 @@ FileError FaultyFileStore::Replace(const Text& name, std::string_view data) {
 
 void FaultyFileStore::Pause(std::chrono::milliseconds duration) {
   waited_ += duration;
+  if (on_pause_) on_pause_();
 }
 
 }  // namespace feed

@@ -11,6 +11,7 @@
 #define FEED_COLLECTOR_TESTS_SUPPORT_FAULTY_FILE_STORE_H_
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,9 +22,10 @@ namespace feed {
 
 enum class FileFault {
   kNone,
-  kBusy,       // held by another program: opens, reads and replaces are busy
-  kNoAccess,   // opens for writing and replaces fail at once (read-only)
-  kNoSpace,    // appends write |bytes_written| bytes, then fail; replaces fail
+  kBusy,      // held by another program: opens, reads and replaces are busy
+  kNoAccess,  // opens for writing and replaces fail at once (read-only)
+  kNoSpace,   // appends write |bytes_written| bytes, then fail; replaces fail
+  kNoCut,     // as kNoSpace, and cutting the file back fails too
 };
 
 class FaultyFileStore : public FileStore {
@@ -35,6 +37,9 @@ class FaultyFileStore : public FileStore {
   void Clear(const Text& name) { faults_.erase(name.str()); }
   // The time spent waiting for busy files so far.
   std::chrono::milliseconds waited() const { return waited_; }
+  // Runs |hook| at every pause, after it is counted (a stop asked for
+  // while a wait goes on, say).
+  void OnPause(std::function<void()> hook) { on_pause_ = std::move(hook); }
 
   FileRead Read(const Text& name, int64_t offset) override;
   FileStamp Stat(const Text& name) override;
@@ -54,6 +59,7 @@ class FaultyFileStore : public FileStore {
 
   std::map<std::string, Plan> faults_;
   std::chrono::milliseconds waited_{0};
+  std::function<void()> on_pause_;
 };
 
 }  // namespace feed
