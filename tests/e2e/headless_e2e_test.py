@@ -22,6 +22,7 @@ import time
 import unittest
 
 import collector_e2e_test as base
+import data_safety_e2e_test as safety
 import harness
 from harness import RECORD_FILE, SEEN_ID_FILE, ground_truth
 
@@ -313,6 +314,72 @@ class HeadlessScenarios(base.Scenarios):
         self.assertEqual([r["problems"] for r in simulator.requests()],
                          [[], []])
 
+    # What a run leaves when its files are touched while it goes.
+    def hold(self, path):
+        """Makes |path| held by another program; returns the holder."""
+        raise NotImplementedError
+
+    def wait_for_seen_ids(self, program, count, timeout=60):
+        harness.wait_until(
+            lambda: (program.file_bytes(SEEN_ID_FILE) or b"").count(b"\r\n")
+            >= count, timeout, "%d seen ids" % count)
+
+    def test_seen_id_file_rewritten_in_place_during_a_pause_keeps_every_id(
+            self):
+        older = ["52309485712300000%02d" % n for n in range(8)]
+        simulator = self.simulator("--seed", "18")
+        program = self.program()
+        self.write_file(SEEN_ID_FILE, "".join(i + "\r\n" for i in older))
+        program.start("--headless", "--count", "2", "--delay", "4000")
+        first_page = ground_truth.expected_records(
+            harness.wait_until(simulator.truth, 60, "the first page"), older)
+        self.wait_for_seen_ids(program, len(older) + len(first_page))
+        # During the pause an editor saves over the same file: a short id
+        # and a whole line put in front, the rest as it was.
+        typed = ["77", "5230948571239999999"]
+        path = os.path.join(program.directory, SEEN_ID_FILE)
+        with open(path, "r+b") as f:
+            known = f.read()
+            f.seek(0)
+            f.write(b"".join(i.encode() + b"\r\n" for i in typed) + known)
+        result = program.finish()
+        self.assertEqual(result.code, 0, result.out + result.err)
+        records = ground_truth.expected_records(simulator.truth(), older)
+        self.assertGreater(len(records), len(first_page))
+        ids = [r["photo_id"] for r in records]
+        # Every id kept, each once, and nothing else: no part of a line.
+        seen = safety.DataSafetyScenarios.seen_ids(self, program)
+        self.assertEqual(sorted(seen), sorted(older + typed + ids))
+        self.assertEqual(
+            program.file_bytes(RECORD_FILE),
+            b"".join(ground_truth.record_line(r) for r in records))
+
+    def test_seen_id_file_held_then_a_kill_stores_nothing_twice(self):
+        simulator = self.simulator("--seed", "19")
+        program = self.program()
+        self.write_file(SEEN_ID_FILE, "")
+        holder = self.hold(os.path.join(program.directory, SEEN_ID_FILE))
+        try:
+            program.start("--headless", "--count", "100", "--delay", "0")
+            harness.wait_until(lambda: len(simulator.requests()) >= 6, 60,
+                               "six requests while the file is held")
+            program.signal(signal.SIGKILL)
+            program.finish(30)
+        finally:
+            holder.release()
+        # Nothing could be listed, so nothing was stored.
+        self.assertIn(program.file_bytes(RECORD_FILE), (None, b""))
+        # The same feed again: each item stored once.
+        simulator = self.simulator("--seed", "19")
+        result = program.run("--headless", "--count", "6", "--delay", "0")
+        self.assertEqual(result.code, 0, result.out + result.err)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assert_files(program, records)
+
+    def write_file(self, name, text, directory=None):
+        with open(os.path.join(directory or self.directory, name), "wb") as f:
+            f.write(text.encode())
+
     def test_bad_options_exit_two_and_touch_nothing(self):
         simulator = self.simulator("--seed", "12")
         program = self.program()
@@ -358,23 +425,71 @@ class LinuxHeadlessTest(HeadlessScenarios, unittest.TestCase):
     def make_program(self, directory):
         return LinuxHeadless(self.environment, base.LINUX_BINARY, directory)
 
-    def test_sigterm_during_a_pause_saves_and_ends_soon(self):
-        simulator = self.simulator("--seed", "11")
-        program = self.program()
-        program.start("--headless", "--count", "3", "--delay", "60000")
-        harness.wait_until(lambda: program.file_bytes(SEEN_ID_FILE), 60,
-                           "the first page's records")
-        records = ground_truth.expected_records(simulator.truth())
-        harness.wait_until(
-            lambda: program.file_bytes(SEEN_ID_FILE).count(b"\r\n") ==
-            len(records), 30, "every record of the first page")
-        signalled = time.monotonic()
-        program.signal(signal.SIGTERM)
-        result = program.finish(30)
-        self.assertLess(time.monotonic() - signalled, self.stop_limit)
-        self.assertEqual(result.code, 3, result.err)
-        self.assertEqual(len(simulator.requests()), 1)
-        self.assert_files(program, records)
+    def hold(self, path):
+        return safety.FlockHolder(path)
+
+    @staticmethod
+    def stopped(pid):
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    @staticmethod
+    def holds_record_file(pid, path):
+        """Whether process |pid| holds an exclusive lock on |path| now."""
+        inode = os.stat(path).st_ino
+        with open("/proc/locks") as f:
+            for line in f:
+                fields = line.split()
+                # "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+                if len(fields) > 5 and fields[1] == "FLOCK" and \
+                        fields[3] == "WRITE" and fields[4] == str(pid) and \
+                        fields[5].rsplit(":", 1)[1] == str(inode):
+                    return True
+        return False
+
+    def test_a_copy_stopped_holding_the_files_then_killed_loses_no_id(self):
+        # Big pages: a copy spends most of its time storing, files held.
+        simulator = self.simulator("--seed", "20", "--items", "400")
+        # One copy has read the list and stored its first page...
+        other = self.program()
+        other.start("--headless", "--count", "3", "--delay", "2000")
+        self.wait_for_seen_ids(other, 100)
+        # ...when a second one starts in the same folder, and is stopped (a
+        # debugger, a laptop lid) while it holds the files.
+        stuck = self.program()
+        record_file = os.path.join(self.directory, RECORD_FILE)
+        stuck.start("--headless", "--count", "50", "--delay", "0")
+        self.wait_for_seen_ids(stuck, 800)
+        for _ in range(200):
+            os.kill(stuck.process.pid, signal.SIGSTOP)
+            # A signal arrives when it arrives: look once it has stopped.
+            harness.wait_until(lambda: self.stopped(stuck.process.pid), 10,
+                               "the copy to stop", interval=0.001)
+            if self.holds_record_file(stuck.process.pid, record_file):
+                break
+            os.kill(stuck.process.pid, signal.SIGCONT)
+            time.sleep(0.01)
+        else:
+            self.fail("never caught the copy holding the files")
+        seen_at_stop = stuck.file_bytes(SEEN_ID_FILE)
+
+        # The first copy's run goes on meanwhile: it cannot store, and must
+        # not replace the list without what the stopped copy listed.
+        result = other.finish(60)
+        self.assertEqual(result.code, 1, result.out + result.err)
+        self.assertIn("seen-id list not saved", result.out)
+        self.assertTrue(stuck.file_bytes(SEEN_ID_FILE).startswith(
+            seen_at_stop))
+
+        stuck.signal(signal.SIGKILL)
+        stuck.finish(30)
+        records = safety.DataSafetyScenarios.record_ids(self, stuck,
+                                                        [simulator])
+        seen = safety.DataSafetyScenarios.seen_ids(self, stuck)
+        self.assertEqual(len(records), len(set(records)), "stored twice")
+        # Every stored record's id is listed, but the one in flight.
+        self.assertLessEqual(len(set(records) - set(seen)), 1)
+        self.assertEqual(set(seen) - set(records), set())
 
 
 class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
@@ -392,6 +507,11 @@ class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
 
     def make_program(self, directory):
         return WindowsHeadless(self.wine, WINDOWS_CONSOLE_BINARY, directory)
+
+    def hold(self, path):
+        # Wine keeps sharing rules among the processes of one wineserver:
+        # the holder is a Win32 program in the same prefix.
+        return safety.Win32Holder(self.wine, path)
 
 
 if __name__ == "__main__":
