@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "collector/record_handling.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
+#include "text/file_store.h"
 #include "text/files.h"
 
 namespace feed {
@@ -54,6 +56,33 @@ BENCHMARK(BM_HandleFeedRecord)
     ->Arg(0)->Arg(10000)->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 
+// What forcing the record file to disk after every stored line would add
+// to a record: one record line appended to the real record file, without
+// (0) and with (1) the file forced to disk after it.
+void BM_RecordLineForcedToDisk(benchmark::State& state) {
+  const bool forced = state.range(0) != 0;
+  ScratchDirectory dir;
+  FileError error = FileError::kFailed;
+  std::unique_ptr<WritableFile> file = DiskFiles().OpenForWriting(
+      ConcatText(dir.path(), kRecordFileName), /*create=*/true, error);
+  if (!file) {
+    state.SkipWithError("cannot open the record file");
+    return;
+  }
+  const Text line = RecordLine(Record(7000000000000000000LL));
+  for (auto _ : state) {
+    if (AppendWhole(*file, line.view()) != FileError::kNone ||
+        (forced && !file->Sync())) {
+      state.SkipWithError("cannot write the record file");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordLineForcedToDisk)
+    ->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_RestoreSeenIds(benchmark::State& state) {
   const int seen = static_cast<int>(state.range(0));
   ScratchDirectory dir;
@@ -75,5 +104,6 @@ BENCHMARK(BM_RestoreSeenIds)->Arg(1000000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return feed::RunBenchmarksWithRatios(
       argc, argv,
-      {{"BM_HandleFeedRecord", "BM_HandleFeedRecord/0"}});
+      {{"BM_HandleFeedRecord", "BM_HandleFeedRecord/0"},
+       {"BM_RecordLineForcedToDisk", "BM_RecordLineForcedToDisk/0"}});
 }

@@ -163,6 +163,10 @@ WritableFile* RecordHandling::HeldRecordFile() {
 }
 
 void RecordHandling::ReleaseFiles() {
+  // Forced to disk once per reply rather than per line (about 50 us a
+  // line, five times a record's own cost): a power cut then costs at most
+  // the lines since, whose ids the seen-id file may list already.
+  if (record_file_) record_file_->Sync();
   record_file_.reset();
   seen_ids_.ReleaseFile();
 }

@@ -120,9 +120,10 @@ class RecordHandling {
   // The run's counts so far; all zero until a run begins. Any thread.
   RunTally Tally() const;
 
-  // Lets go of the two files. The run calls it whenever it stops handling
-  // records for a while (after each reply): between records the files stay
-  // held, for kHoldFilesAtMost at most.
+  // Forces the record file to disk and lets go of the two files. The run
+  // calls it whenever it stops handling records for a while (after each
+  // reply): between records the files stay held, for kHoldFilesAtMost at
+  // most.
   void ReleaseFiles();
 
   // Any thread: from |when| on, waits for busy files give up (the run was
