@@ -9,23 +9,14 @@ namespace {
 constexpr CheckBox kSuppressBox = CheckBox::选择框_是否去重复;
 constexpr ListBox kList = ListBox::超级列表框1;
 
-constexpr char kFieldSeparator[] = "----";
-constexpr char kLineBreak[] = "\r\n";
-
 }  // namespace
-
-Text RecordLine(const FeedRecord& record) {
-  return ConcatText(record.user_name, kFieldSeparator, record.user_id,
-                    kFieldSeparator, record.photo_id, kFieldSeparator,
-                    record.caption, kFieldSeparator, record.time,
-                    kFieldSeparator, record.main_mv_url, kLineBreak);
-}
 
 RecordHandling::RecordHandling(MainWindow& window, Text directory,
                                FileStore& files)
     : window_(window),
       files_(files),
       directory_(std::move(directory)),
+      record_file_(files, RecordFilePath(), deadline_),
       seen_ids_(window, files, SeenIdFilePath(), deadline_) {
   window_.ShowSeenIdsFrom(seen_ids_);
 }
@@ -41,8 +32,8 @@ Text RecordHandling::SeenIdFilePath() const {
 void RecordHandling::BeginRun() {
   failures_ = RunFailures();
   deadline_.Clear();
-  record_file_refused_ = false;
-  seen_id_file_refused_ = false;
+  record_file_.ForgetRefusal();
+  seen_ids_.ForgetRefusal();
   {
     std::lock_guard<std::mutex> lock(tally_mutex_);
     tally_ = RunTally();
@@ -69,25 +60,21 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   std::lock_guard<std::mutex> lock(recordLock);
   // Held, the record file keeps other copies of the program from storing
   // meanwhile; what they stored before is in the list by now.
-  WritableFile* recordFile = HeldRecordFile();
-  if (recordFile && seen_ids_.Contains(id)) {
+  const bool held = HoldFiles();
+  if (held && seen_ids_.Contains(id)) {
     Count(&RunTally::duplicates);
     return;
   }
   AddListRow(record);
   Count(&RunTally::shown);
-  // Without a file to list the id in, the line would have to be taken
-  // back again.
-  if (!recordFile || record_file_refused_ || seen_id_file_refused_) {
+  // Without a file to list the id in, the line would only be taken back.
+  if (!held || record_file_.refused() || seen_ids_.refused()) {
     NotStored();
     return;
   }
-  const int64_t lineStart = recordFile->Stamp().size;
-  FileError error = AppendWhole(*recordFile, RecordLine(record).view());
+  FileError error = record_file_.AppendRecordLine(record);
   record_file_gave_up_ = error != FileError::kNone;
   if (error != FileError::kNone) {
-    // A piece of a line stays: whatever came behind it would join it.
-    if (error == FileError::kPieceLeft) record_file_refused_ = true;
     NotStored();
     return;
   }
@@ -97,11 +84,9 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
     Count(&RunTally::stored);
     return;
   }
-  if (error == FileError::kPieceLeft) seen_id_file_refused_ = true;
   // Without its id in the file, a kill would have the record stored again
-  // at the next start: take its line back, and store it when it comes
-  // again.
-  if (!recordFile->Truncate(lineStart)) {
+  // at the next start: its line goes, and it is stored when it comes again.
+  if (!record_file_.TakeBackLastLine()) {
     // The whole line stays; the list holds its id so that this program
     // start neither stores it again nor loses it at the next save.
     seen_ids_.Remember(id);
@@ -135,39 +120,33 @@ void RecordHandling::SetSeenIdsUnstored(bool unstored) {
   tally_.seenIdsUnstored = unstored;
 }
 
-WritableFile* RecordHandling::HeldRecordFile() {
-  auto now = std::chrono::steady_clock::now();
-  if (record_file_ && now - record_file_held_since_ < kHoldFilesAtMost) {
-    return record_file_.get();
-  }
-  if (record_file_) {
+bool RecordHandling::HoldFiles() {
+  if (record_file_.HeldFor() >= kHoldFilesAtMost) {
     ReleaseFiles();
     files_.Pause(kLetFilesGo);
   }
-  FileError error = FileError::kFailed;
-  record_file_ = OpenWaiting(files_, RecordFilePath(), /*create=*/true,
-                             WaitFor(record_file_gave_up_), error, &deadline_);
-  if (!record_file_) {
+  bool taken = false;
+  if (record_file_.Hold(WaitFor(record_file_gave_up_), &taken) !=
+      FileError::kNone) {
     record_file_gave_up_ = true;
-    return nullptr;
+    return false;
   }
-  record_file_held_since_ = std::chrono::steady_clock::now();
-  // A list that could not take in what the file holds might store again
-  // what another copy stored.
-  if (seen_ids_.CatchUp(WaitFor(seen_id_file_gave_up_)) != FileError::kNone) {
+  // A list that could not take in what the seen-id file holds might store
+  // again what another copy stored.
+  if (taken &&
+      seen_ids_.CatchUp(WaitFor(seen_id_file_gave_up_)) != FileError::kNone) {
     seen_id_file_gave_up_ = true;
     ReleaseFiles();
-    return nullptr;
+    return false;
   }
-  return record_file_.get();
+  return true;
 }
 
 void RecordHandling::ReleaseFiles() {
   // Forced to disk once per reply rather than per line (about 50 us a
   // line, five times a record's own cost): a power cut then costs at most
   // the lines since, whose ids the seen-id file may list already.
-  if (record_file_) record_file_->Sync();
-  record_file_.reset();
+  record_file_.Release();
   seen_ids_.ReleaseFile();
 }
 
@@ -218,19 +197,10 @@ void RecordHandling::RestoreSeenIds() {
 }
 
 bool RecordHandling::SaveSeenIds() {
-  // Held, the record file keeps another copy from storing while the list
-  // replaces the seen-id file. Missing or read-only, nobody can store into
-  // it; held by someone else past the wait, a copy may be storing now, and
-  // replacing the list under it could drop what it adds: not now.
   ReleaseFiles();
-  FileError error = FileError::kFailed;
-  std::unique_ptr<WritableFile> recordFile =
-      OpenWaiting(files_, RecordFilePath(), /*create=*/false, kBusyFileWait,
-                  error, &deadline_);
-  // The ids vouch for the lines: the lines go to the disk first, so that
-  // a power cut never leaves ids whose records are gone.
-  bool saved = recordFile ? recordFile->Sync() : error != FileError::kBusy;
-  saved = saved && seen_ids_.Save(kBusyFileWait);
+  bool saved =
+      record_file_.ReadyForSave(kBusyFileWait) && seen_ids_.Save(kBusyFileWait);
+  record_file_.Release();
   SetSeenIdsUnstored(!saved);
   if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kList));
   return saved;

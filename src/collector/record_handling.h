@@ -1,36 +1,30 @@
 // What becomes of every record a collection run takes from the feed: it is
 // dropped, or shown as a row of the result list and, while duplicate
-// suppression is on, stored: a line appended to the record file and its id
-// added to the seen-id list (seen_id_list.h). It also counts what each
-// fetch came to (fetch_outcome.h) and keeps the status line (status_line.h).
-//
-// Files, both in the directory given at construction (the program's
-// directory in the product), code page 936, CR LF line ends:
-//   record file  "已去重复.txt": one line per stored record,
-//                user_name----user_id----photo_id----caption----time----main_mv_url
-//   seen-id file "去重复文本.txt": the seen-id list, one id per line.
-//
-// Nothing is lost and nothing stored twice:
-// - A record's id joins the seen-id list only once its whole line is in the
-//   record file; a line that cannot be written whole leaves the file as it
-//   was. The record file is only ever appended to.
-// - Ids reach the seen-id file as they are stored, so a kill at any moment
+// suppression is on, stored: its line appended to the record file
+// (record_file.h), then its id to the seen-id list (seen_id_list.h). Each
+// of the two states what it promises; this class orders them:
+// - A record counts as stored only once both have it. An id the seen-id
+//   file refuses takes its record line back, so that a kill at any moment
 //   stores at most the record in flight a second time.
-// - Another copy of the program may collect into the same directory: the
+// - Another copy of the program may collect into the same folder: the
 //   record file, held while records are checked and stored, serialises the
-//   copies, and each takes in the ids the other stored before deciding.
+//   copies, and once it is taken the list takes in what the seen-id file
+//   holds before anything is decided (nothing is stored when it cannot).
 //   Between records the files stay held, for kHoldFilesAtMost at most and
-//   never across a pause between fetches, so that a record costs two
-//   writes rather than opening both files again.
-// - A file held by another program is waited for (kBusyFileWait); once such
-//   a wait has run out, later records of the run try without waiting until
-//   the file can be written again.
-// What could not be stored during a run is shown in the status line until
+//   never across a pause between fetches.
+// - A file held by another program is waited for (kBusyFileWait), never
+//   past a stop's deadline (EndWaitsBy); once a wait has run out, later
+//   records of the run try without waiting.
+// - The list replaces the seen-id file only while the record file is held
+//   (or nobody can store into it) and is on disk.
+// It also counts what each fetch came to (fetch_outcome.h) and keeps the
+// status line (status_line.h), which says what could not be stored until
 // the next run starts; the rows are shown all the same.
 //
-// Threads: RestoreSeenIds on the window's thread before any run; the other
-// calls on the collection run's thread, one run at a time. The window
-// operations are synchronous hand-offs (main_window.h).
+// Threads: RestoreSeenIds on the window's thread before any run; Tally and
+// EndWaitsBy on any thread; the other calls on the collection run's thread,
+// one run at a time. The window operations never wait for the window's
+// thread (main_window.h).
 
 #ifndef FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
 #define FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
@@ -42,21 +36,13 @@
 #include "collector/feed_record.h"
 #include "collector/fetch_outcome.h"
 #include "collector/main_window.h"
+#include "collector/record_file.h"
 #include "collector/seen_id_list.h"
 #include "collector/status_line.h"
 #include "text/file_store.h"
 #include "text/text_primitives.h"
 
 namespace feed {
-
-// "\已去重复.txt" and "\去重复文本.txt", behind the directory's name.
-inline constexpr char kRecordFileName[] =
-    "\\\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.txt";
-inline constexpr char kSeenIdFileName[] =
-    "\\\xC8\xA5\xD6\xD8\xB8\xB4\xCE\xC4\xB1\xBE.txt";
-
-// The record file's line for |record|, "\r\n" included.
-Text RecordLine(const FeedRecord& record);
 
 // How long the files stay held from record to record, and how long they
 // are let go then: longer than another copy's retries are apart.
@@ -131,12 +117,12 @@ class RecordHandling {
   void EndWaitsBy(std::chrono::steady_clock::time_point when);
 
  private:
-  // The record file, held: kept from one record to the next, and let go
-  // for a moment once held for kHoldFilesAtMost, so that another copy of
-  // the program (or another program) waiting for it gets its turn. Taking
-  // it takes in the ids other copies stored meanwhile. Null when it cannot
-  // be had.
-  WritableFile* HeldRecordFile();
+  // The record file, held for the next record: kept from the last one, and
+  // let go for a moment once held for kHoldFilesAtMost, so that another
+  // copy of the program (or another program) waiting for it gets its turn.
+  // Taking it takes in what the seen-id file holds. False when the record
+  // cannot be stored now.
+  bool HoldFiles();
   // Sets the status line; |rows| is the list's row count.
   void SetStatus(int rows);
   // Counts one more of what |field| names.
@@ -153,19 +139,14 @@ class RecordHandling {
   FileStore& files_;
   const Text directory_;
   WaitDeadline deadline_;
+  RecordFile record_file_;
   SeenIdList seen_ids_;
-  std::unique_ptr<WritableFile> record_file_;
-  std::chrono::steady_clock::time_point record_file_held_since_;
 
   // The run's thread.
   RunFailures failures_;
   bool status_shows_failure_ = false;
   bool record_file_gave_up_ = false;
   bool seen_id_file_gave_up_ = false;
-  // A piece of a line could not be taken back from the file: nothing is
-  // appended to it for the rest of the run.
-  bool record_file_refused_ = false;
-  bool seen_id_file_refused_ = false;
 
   mutable std::mutex tally_mutex_;
   RunTally tally_;  // guarded by tally_mutex_

@@ -179,6 +179,7 @@ FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
 
 FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   FileError error = FileError::kFailed;
+  if (refused_) return error;
   if (!file_) {
     file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error,
                         &deadline_);
@@ -194,6 +195,7 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   std::string line(id);
   line += "\r\n";
   error = AppendWhole(*file_, line);
+  if (error == FileError::kPieceLeft) refused_ = true;
   if (error == FileError::kPieceLeft && nothingUnseen) {
     // The piece is known, and so never taken for an id; the next look
     // reads only what may come after it.

@@ -43,6 +43,10 @@
 
 namespace feed {
 
+// "\去重复文本.txt", behind the directory's name.
+inline constexpr char kSeenIdFileName[] =
+    "\\\xC8\xA5\xD6\xD8\xB8\xB4\xCE\xC4\xB1\xBE.txt";
+
 class SeenIdList : public SeenIdView {
  public:
   // |window|, |files| and |deadline| must outlive the list; |fileName| is
@@ -69,10 +73,13 @@ class SeenIdList : public SeenIdView {
 
   // Appends |id| to the file, waiting for a busy file up to |wait|, and
   // adds it to the list once it is there whole. Otherwise the list stays
-  // as it was and the error says why; with kPieceLeft a piece of the line
-  // stayed in the file, and nothing may be appended after it. The file
-  // stays held for the next Add, until ReleaseFile.
+  // as it was and the error says why. With kPieceLeft a piece of the line
+  // stayed in the file: it is never taken for an id, and nothing more is
+  // appended (kFailed) until ForgetRefusal. The file stays held for the
+  // next Add, until ReleaseFile.
   FileError Add(std::string_view id, std::chrono::milliseconds wait);
+  bool refused() const { return refused_; }
+  void ForgetRefusal() { refused_ = false; }
 
   // Adds |id| to the list only, for a record stored without its id in the
   // file: the next Save lists it.
@@ -128,6 +135,7 @@ class SeenIdList : public SeenIdView {
   FileStamp known_;
   std::string known_tail_;
   bool may_replace_file_ = true;
+  bool refused_ = false;
   std::unique_ptr<WritableFile> file_;  // held by Add
 };
 
