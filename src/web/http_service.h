@@ -13,8 +13,9 @@
 // - http_service_win32.cc: winhttp.dll and ole32.dll, every entry point
 //   looked up by name at its first call. A library or entry point that
 //   cannot be found ends the program with a fatal error naming both.
-// - http_service_curl.cc: the same calls over libcurl, with WinHTTP's rules
-//   for URLs, proxies, options and headers.
+// - http_service_curl.cc: the same calls over libcurl, following WinHTTP's
+//   rules for URLs, proxies, options and headers; the rules that are plain
+//   text handling are in winhttp_rules.h.
 // - tests/support/fake_http_service.h: records every call for tests.
 //
 // Threads: calls on different handles may run on different threads at

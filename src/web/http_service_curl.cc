@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/code_page.h"
 #include "text/environment.h"
 #include "text/utf16_bytes.h"
 #include "web/handle_table.h"
@@ -36,96 +38,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// ---------------------------------------------------------------------------
-// Strings
-
-std::u16string Units(const Bytes& bytes) {
-  return UnitsBeforeNulOf(bytes.view());
+// The caller's UTF-16 string as UTF-8, cut after |units| code units.
+std::string Utf8(const Bytes& utf16, size_t units = SIZE_MAX) {
+  std::string_view view = utf16.view();
+  if (units < view.size() / 2) view = view.substr(0, 2 * units);
+  return Utf16ToMultiByte(Bytes(view), kCodePageUtf8).str();
 }
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8(std::u16string_view units) {
-  std::string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() &&
-        units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(c, &out);
-  }
-  return out;
-}
-
-std::string Utf8(const Bytes& bytes) { return Utf8(Units(bytes)); }
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
-// The name of a header line, before its colon; empty without a colon.
-std::string HeaderName(std::string_view line) {
-  size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return std::string();
-  return LowerAscii(TrimBlanks(line.substr(0, colon)));
-}
-
-std::string_view HeaderValue(std::string_view line) {
-  size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return std::string_view();
-  return TrimBlanks(line.substr(colon + 1));
-}
-
-// The object name as it goes into the request line: WinHTTP escapes blanks,
-// control characters and everything outside ASCII (as UTF-8).
-std::string EscapeObjectName(std::string_view utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : utf8) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  if (out.empty() || out[0] != '/') out.insert(out.begin(), '/');
-  return out;
+// A length of -1 stands for the whole string, as in WinHTTP.
+size_t UnitsOrAll(uint32_t length) {
+  return length == UINT32_MAX ? SIZE_MAX : length;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,9 +63,9 @@ struct Timeouts {
 
 class Session : public HandleObject {
  public:
-  std::string userAgent;
-  uint32_t accessType = kAccessTypeNoProxy;
-  std::string proxyList;
+  std::string user_agent;
+  uint32_t access_type = kAccessTypeNoProxy;
+  std::string proxy_list;
   Timeouts timeouts;
 };
 
@@ -174,7 +96,7 @@ class Request : public HandleObject {
       curl_easy_cleanup(easy_);
     }
     curl_multi_cleanup(multi_);
-    curl_slist_free_all(headerList_);
+    curl_slist_free_all(header_list_);
   }
 
   void Closed() override {
@@ -191,9 +113,9 @@ class Request : public HandleObject {
   bool secure = false;
   Timeouts timeouts;
   std::string user, password;
-  bool serverCredentials = false;
-  std::string proxyUser, proxyPassword;
-  bool proxyCredentials = false;
+  bool server_credentials = false;
+  std::string proxy_user, proxy_password;
+  bool proxy_credentials = false;
   bool cookies = true;
   bool redirects = true;
   std::vector<std::string> headers;  // lines without CR LF
@@ -202,9 +124,9 @@ class Request : public HandleObject {
   bool Receive();
   bool DataAvailable(uint32_t* available);
   bool Read(void* buffer, uint32_t size, uint32_t* read);
-  // The final response's raw header text; empty before Receive succeeded.
-  const std::vector<std::string>& responseHeaders() const {
-    return finalHeaders_;
+  // The reported response's header lines; empty before Receive succeeded.
+  const std::vector<std::string>& response_headers() const {
+    return reported_.lines();
   }
   bool received() const { return received_; }
 
@@ -214,8 +136,7 @@ class Request : public HandleObject {
   template <typename Ready>
   Drive Run(Ready ready, int idleTimeout, bool countFromConnect);
   bool Configure(std::string body);
-  void HeaderLine(std::string_view line);
-  size_t Buffered() const { return body_.size() - bodyRead_; }
+  size_t Buffered() const { return body_.size() - body_read_; }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -224,7 +145,7 @@ class Request : public HandleObject {
 
   CURLM* multi_;
   CURL* easy_ = nullptr;
-  curl_slist* headerList_ = nullptr;
+  curl_slist* header_list_ = nullptr;
   std::atomic<bool> aborted_{false};
 
   bool sent_ = false;
@@ -234,19 +155,18 @@ class Request : public HandleObject {
   uint64_t activity_ = 0;  // grows with every byte moved either way
   curl_off_t uploaded_ = 0;
   curl_off_t downloaded_ = 0;
-  size_t bodyLength_ = 0;
+  size_t body_length_ = 0;
 
-  std::vector<std::string> block_;  // header lines of the current response
-  std::vector<std::string> finalHeaders_;
-  bool finalSeen_ = false;
+  ReportedHeaders reported_;
   std::string body_;
-  size_t bodyRead_ = 0;
+  size_t body_read_ = 0;
 };
 
 size_t Request::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<Request*>(self);
   request->activity_ += size * count;
-  request->HeaderLine(std::string_view(data, size * count));
+  request->reported_.Add(std::string_view(data, size * count),
+                         request->redirects);
   return size * count;
 }
 
@@ -268,53 +188,13 @@ int Request::OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t,
   return request->aborted_.load() ? 1 : 0;
 }
 
-// Keeps the header block of the response that WinHTTP would report: not an
-// interim 1xx reply, and not a redirect that the transfer goes on to follow.
-void Request::HeaderLine(std::string_view line) {
-  if (finalSeen_) return;  // trailers of a chunked body
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-    line.remove_suffix(1);
-  if (line.substr(0, 5) == "HTTP/") block_.clear();
-  if (!line.empty()) {
-    block_.emplace_back(line);
-    return;
-  }
-  if (block_.empty()) return;
-  // "HTTP/1.1 302 Found": the three digits after the first blank.
-  int code = 0;
-  std::string_view status = block_[0];
-  size_t blank = status.find(' ');
-  std::string_view digits =
-      blank == std::string_view::npos ? "" : status.substr(blank + 1, 3);
-  for (char c : digits) {
-    if (c < '0' || c > '9') break;
-    code = code * 10 + (c - '0');
-  }
-  bool interim = code >= 100 && code < 200 && code != 101;
-  bool followed = false;
-  if (redirects && code >= 300 && code < 400) {
-    for (const std::string& header : block_) {
-      if (HeaderName(header) == "location" && !HeaderValue(header).empty())
-        followed = true;
-    }
-  }
-  if (!interim && !followed) {
-    finalHeaders_ = block_;
-    finalSeen_ = true;
-  }
-  block_.clear();
-}
-
 bool Request::Configure(std::string body) {
   easy_ = curl_easy_init();
   if (easy_ == nullptr) return false;
   const Session& session = *connection->session;
 
-  std::string host = connection->host;
-  if (host.find(':') != std::string::npos && host.front() != '[')
-    host = "[" + host + "]";
-  std::string url = (secure ? "https://" : "http://") + host + ":" +
-                    std::to_string(connection->port) + target;
+  std::string url =
+      RequestUrl(secure, connection->host, connection->port, target);
   curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -324,7 +204,7 @@ bool Request::Configure(std::string body) {
                    http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
 
   // The verb and the body.
-  bodyLength_ = body.size();
+  body_length_ = body.size();
   if (verb == "HEAD") {
     curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   } else if (verb == "GET" && body.empty()) {
@@ -339,31 +219,31 @@ bool Request::Configure(std::string body) {
   // Headers: only what the caller added, as WinHTTP sends; curl's own
   // Accept, Content-Type and Expect lines are switched off.
   for (const char* off : {"Accept:", "Content-Type:", "Expect:"})
-    headerList_ = curl_slist_append(headerList_, off);
+    header_list_ = curl_slist_append(header_list_, off);
   for (const std::string& line : headers)
-    headerList_ = curl_slist_append(headerList_, line.c_str());
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
-  if (!session.userAgent.empty())
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, session.userAgent.c_str());
+    header_list_ = curl_slist_append(header_list_, line.c_str());
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, header_list_);
+  if (!session.user_agent.empty())
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, session.user_agent.c_str());
   if (!referrer.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, referrer.c_str());
 
   // Proxy: a named proxy or none; never the environment's.
   std::string proxy;
-  if (session.accessType == kAccessTypeNamedProxy)
-    proxy = ChooseProxy(session.proxyList, secure);
+  if (session.access_type == kAccessTypeNamedProxy)
+    proxy = ChooseProxy(session.proxy_list, secure);
   curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.empty() ? "" : ("http://" + proxy).c_str());
   curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
   curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-  if (serverCredentials) {
+  if (server_credentials) {
     curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(easy_, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, password.c_str());
   }
-  if (proxyCredentials) {
+  if (proxy_credentials) {
     curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxy_user.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxy_password.c_str());
   }
 
   // Cookies set by one reply of the exchange go to the next (a redirect);
@@ -453,16 +333,15 @@ bool Request::Send(std::string body) {
     curl_easy_getinfo(easy_, CURLINFO_REQUEST_SIZE, &requestSize);
     curl_off_t uploaded = 0;
     curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    return (requestSize > 0 &&
-            static_cast<size_t>(uploaded) >= bodyLength_) ||
-           !block_.empty() || finalSeen_;
+    return (requestSize > 0 && static_cast<size_t>(uploaded) >= body_length_) ||
+           reported_.answering();
   };
   switch (Run(requestSent, timeouts.send, true)) {
     case Drive::kReady:
       return true;
     case Drive::kEnded:
       // A transfer that ended before anything came back could not send.
-      return result_ == CURLE_OK || finalSeen_ || !block_.empty();
+      return result_ == CURLE_OK || reported_.answering();
     case Drive::kTimedOut:
     case Drive::kAborted:
       return false;
@@ -472,8 +351,9 @@ bool Request::Send(std::string body) {
 
 bool Request::Receive() {
   if (!sent_ || received_) return false;
-  Drive drive = Run([this] { return finalSeen_; }, timeouts.receive, false);
-  received_ = finalSeen_ && drive != Drive::kAborted &&
+  Drive drive =
+      Run([this] { return reported_.complete(); }, timeouts.receive, false);
+  received_ = reported_.complete() && drive != Drive::kAborted &&
               drive != Drive::kTimedOut;
   return received_;
 }
@@ -494,11 +374,11 @@ bool Request::Read(void* buffer, uint32_t size, uint32_t* read) {
   uint32_t available = 0;
   if (!DataAvailable(&available)) return false;
   uint32_t n = std::min(size, available);
-  std::memcpy(buffer, body_.data() + bodyRead_, n);
-  bodyRead_ += n;
-  if (bodyRead_ == body_.size()) {
+  std::memcpy(buffer, body_.data() + body_read_, n);
+  body_read_ += n;
+  if (body_read_ == body_.size()) {
     body_.clear();
-    bodyRead_ = 0;
+    body_read_ = 0;
   }
   *read = n;
   return true;
@@ -506,46 +386,6 @@ bool Request::Read(void* buffer, uint32_t size, uint32_t* read) {
 
 // ---------------------------------------------------------------------------
 // The service
-
-// WinHTTP's way of adding header lines with ADD, REPLACE and ADD_IF_NEW.
-constexpr uint32_t kAddRequestFlagAddIfNew = 0x10000000;
-
-bool AddHeaderLines(std::string_view block, uint32_t modifiers,
-                    std::vector<std::string>* headers) {
-  size_t start = 0;
-  while (start < block.size()) {
-    size_t end = block.find("\r\n", start);
-    if (end == std::string_view::npos) end = block.size();
-    std::string_view line = block.substr(start, end - start);
-    start = end + 2;
-    if (TrimBlanks(line).empty()) continue;
-    std::string name = HeaderName(line);
-    if (name.empty()) return false;
-    auto existing =
-        std::find_if(headers->begin(), headers->end(), [&](const std::string& h) {
-          return HeaderName(h) == name;
-        });
-    if (modifiers & kAddRequestFlagReplace) {
-      if (existing != headers->end()) {
-        if (HeaderValue(line).empty()) {
-          headers->erase(existing);
-        } else {
-          *existing = std::string(line);
-        }
-      } else if (modifiers & kAddRequestFlagAdd) {
-        headers->emplace_back(line);
-      } else {
-        return false;
-      }
-    } else if (modifiers & kAddRequestFlagAddIfNew) {
-      if (existing != headers->end()) return false;
-      headers->emplace_back(line);
-    } else {
-      headers->emplace_back(line);
-    }
-  }
-  return true;
-}
 
 class CurlHttpService : public HttpService {
  public:
@@ -556,7 +396,7 @@ class CurlHttpService : public HttpService {
   bool CrackUrl(const Bytes& url, uint32_t length, uint32_t flags,
                 UrlComponents* components) override {
     if (flags != 0) return false;  // no escaping or decoding on request
-    std::u16string units = Units(url);
+    std::u16string units = UnitsBeforeNulOf(url.view());
     if (length != 0 && length < units.size()) units.resize(length);
     return CrackWinHttpUrl(units, components);
   }
@@ -565,10 +405,10 @@ class CurlHttpService : public HttpService {
                   const Bytes& proxyName, const Bytes&,
                   uint32_t) override {
     auto session = std::make_shared<Session>();
-    session->userAgent = Utf8(userAgent);
-    session->accessType = accessType;
-    session->proxyList = Utf8(proxyName);
-    if (accessType == kAccessTypeNamedProxy && session->proxyList.empty())
+    session->user_agent = Utf8(userAgent);
+    session->access_type = accessType;
+    session->proxy_list = Utf8(proxyName);
+    if (accessType == kAccessTypeNamedProxy && session->proxy_list.empty())
       return nullptr;
     return handles_.Add(std::move(session));
   }
@@ -600,14 +440,10 @@ class CurlHttpService : public HttpService {
     request->referrer = Utf8(referrer);
     request->secure = (flags & kFlagSecure) != 0;
     request->timeouts = connection->session->timeouts;
-    if (!acceptTypes.empty()) {
-      std::string accept = "Accept: ";
-      for (size_t i = 0; i < acceptTypes.size(); ++i) {
-        if (i > 0) accept += ", ";
-        accept += Utf8(acceptTypes[i]);
-      }
-      request->headers.push_back(accept);
-    }
+    std::vector<std::string> types;
+    for (const Bytes& type : acceptTypes) types.push_back(Utf8(type));
+    std::string accept = AcceptHeaderLine(types);
+    if (!accept.empty()) request->headers.push_back(std::move(accept));
     return handles_.Add(std::move(request));
   }
 
@@ -639,11 +475,11 @@ class CurlHttpService : public HttpService {
     if (authTarget == kAuthTargetServer) {
       request->user = Utf8(userName);
       request->password = Utf8(password);
-      request->serverCredentials = true;
+      request->server_credentials = true;
     } else if (authTarget == kAuthTargetProxy) {
-      request->proxyUser = Utf8(userName);
-      request->proxyPassword = Utf8(password);
-      request->proxyCredentials = true;
+      request->proxy_user = Utf8(userName);
+      request->proxy_password = Utf8(password);
+      request->proxy_credentials = true;
     } else {
       return false;
     }
@@ -668,9 +504,8 @@ class CurlHttpService : public HttpService {
                          uint32_t length, uint32_t modifiers) override {
     auto request = handles_.Find<Request>(handle);
     if (!request) return false;
-    std::u16string units = Units(headers);
-    if (length != UINT32_MAX && length < units.size()) units.resize(length);
-    return AddHeaderLines(Utf8(units), modifiers, &request->headers);
+    return AddHeaderLines(Utf8(headers, UnitsOrAll(length)), modifiers,
+                          &request->headers);
   }
 
   bool SendRequest(HttpHandle handle, const Bytes& headers,
@@ -680,10 +515,8 @@ class CurlHttpService : public HttpService {
     auto request = handles_.Find<Request>(handle);
     if (!request) return false;
     if (!headers.empty()) {
-      std::u16string units = Units(headers);
-      if (headersLength != UINT32_MAX && headersLength < units.size())
-        units.resize(headersLength);
-      if (!AddHeaderLines(Utf8(units), kAddRequestFlagAdd, &request->headers))
+      if (!AddHeaderLines(Utf8(headers, UnitsOrAll(headersLength)),
+                          kAddRequestFlagAdd, &request->headers))
         return false;
     }
     size_t bodyLength = std::min<size_t>(optionalLength, optional.size());
@@ -717,25 +550,7 @@ class CurlHttpService : public HttpService {
     auto request = handles_.Find<Request>(handle);
     if (!request || !request->received() || infoLevel != kQueryRawHeadersCrlf)
       return false;
-    // Header bytes become code units one for one, as WinHTTP reads them.
-    std::string text;
-    for (const std::string& line : request->responseHeaders()) {
-      text += line;
-      text += "\r\n";
-    }
-    text += "\r\n";
-    uint64_t needed = (text.size() + 1) * 2;
-    if (buffer == nullptr || *bufferBytes < needed) {
-      *bufferBytes = static_cast<uint32_t>(needed);
-      return false;
-    }
-    auto* out = static_cast<unsigned char*>(buffer);
-    for (size_t i = 0; i <= text.size(); ++i) {
-      out[2 * i] = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-      out[2 * i + 1] = 0;
-    }
-    *bufferBytes = static_cast<uint32_t>(text.size() * 2);
-    return true;
+    return WriteRawHeaders(request->response_headers(), buffer, bufferBytes);
   }
 
   bool CloseHandle(HttpHandle handle) override {

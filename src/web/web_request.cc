@@ -85,29 +85,28 @@ class Exchange {
            Text* cookies, Text* newCookies, const Text& requestHeaders,
            Text* responseHeaders, bool noRedirect, const Text& user,
            const Text& password, const Text& proxy, const Text& proxyUser,
-           const Text& proxyPassword, int timeoutSeconds,
-           Text* redirectTarget, Text* statusText, Bytes* responseBody,
-           const StopSignal* stop)
+           const Text& proxyPassword, int timeoutSeconds, Text* redirectTarget,
+           Text* statusText, Bytes* responseBody, const StopSignal* stop)
       : http_(http),
         url_(url),
         method_(method),
         body_(body),
         cookies_(cookies),
-        newCookies_(newCookies ? newCookies : &scratchNewCookies_),
-        requestHeaders_(requestHeaders),
-        responseHeaders_(responseHeaders ? responseHeaders
-                                         : &scratchResponseHeaders_),
-        noRedirect_(noRedirect),
+        new_cookies_(newCookies ? newCookies : &scratch_new_cookies_),
+        request_headers_(requestHeaders),
+        response_headers_(responseHeaders ? responseHeaders
+                                          : &scratch_response_headers_),
+        no_redirect_(noRedirect),
         user_(user),
         password_(password),
         proxy_(proxy),
-        proxyUser_(proxyUser),
-        proxyPassword_(proxyPassword),
-        timeoutSeconds_(timeoutSeconds),
-        redirectTarget_(redirectTarget ? redirectTarget
-                                       : &scratchRedirectTarget_),
-        statusText_(statusText ? statusText : &scratchStatusText_),
-        responseBody_(responseBody),
+        proxy_user_(proxyUser),
+        proxy_password_(proxyPassword),
+        timeout_seconds_(timeoutSeconds),
+        redirect_target_(redirectTarget ? redirectTarget
+                                        : &scratch_redirect_target_),
+        status_text_(statusText ? statusText : &scratch_status_text_),
+        response_body_(responseBody),
         stop_(stop) {}
 
   Text Run();
@@ -119,7 +118,7 @@ class Exchange {
   void ReadBody();
   bool ReadRawHeaders(Bytes* raw);
   Exit Fail(const char* error, Exit exit) {
-    *statusText_ = Text(error);
+    *status_text_ = Text(error);
     return exit;
   }
   // A stage entered after the platform test: the way out through the
@@ -133,51 +132,51 @@ class Exchange {
   const int method_;
   const Text& body_;
   Text* const cookies_;  // null: not given
-  Text* const newCookies_;
-  const Text& requestHeaders_;
-  Text* const responseHeaders_;
-  const bool noRedirect_;
+  Text* const new_cookies_;
+  const Text& request_headers_;
+  Text* const response_headers_;
+  const bool no_redirect_;
   const Text& user_;
   const Text& password_;
   const Text& proxy_;
-  const Text& proxyUser_;
-  const Text& proxyPassword_;
-  const int timeoutSeconds_;
-  Text* const redirectTarget_;
-  Text* const statusText_;
-  Bytes* const responseBody_;  // null when the caller wants no raw body
+  const Text& proxy_user_;
+  const Text& proxy_password_;
+  const int timeout_seconds_;
+  Text* const redirect_target_;
+  Text* const status_text_;
+  Bytes* const response_body_;  // null when the caller wants no raw body
   const StopSignal* const stop_;
 
-  Text scratchNewCookies_, scratchResponseHeaders_, scratchRedirectTarget_,
-      scratchStatusText_;
+  Text scratch_new_cookies_, scratch_response_headers_,
+      scratch_redirect_target_, scratch_status_text_;
 
   HttpHandle session_ = nullptr;
   HttpHandle connection_ = nullptr;
   HttpHandle request_ = nullptr;
   // Set on the stopping thread when it closed the request.
-  std::atomic<bool> requestClosedByStop_{false};
-  std::optional<StopSignal::Subscription> stopSubscription_;
+  std::atomic<bool> request_closed_by_stop_{false};
+  std::optional<StopSignal::Subscription> stop_subscription_;
   int stages_ = 0;
 
-  std::string bodyRead_;
-  bool readBroken_ = false;
-  Text replyText_;
+  std::string body_read_;
+  bool read_broken_ = false;
+  Text reply_text_;
 };
 
 Text Exchange::Run() {
   // Step 1: set-up. The regular-expression object (matcher_) came with
   // the call and holds this thread in COM until the call is over.
   Exit exit = Steps();
-  stopSubscription_.reset();  // the stopping thread is done with us
+  stop_subscription_.reset();  // the stopping thread is done with us
   if (exit == Exit::kNormal) {
     for (int i = 0; i < stages_; ++i) http_.ProcessEvents();
   }
   CloseHandles();
-  return replyText_;
+  return reply_text_;
 }
 
 void Exchange::CloseHandles() {
-  if (!requestClosedByStop_.load()) http_.CloseHandle(request_);
+  if (!request_closed_by_stop_.load()) http_.CloseHandle(request_);
   http_.CloseHandle(connection_);
   http_.CloseHandle(session_);
 }
@@ -223,15 +222,15 @@ Exchange::Exit Exchange::Steps() {
                                Bytes(), Bytes(), {}, secure ? kFlagSecure : 0);
   if (request_ == nullptr) return Fail(kNoRequest, Exit::kNormal);
   if (stop_ != nullptr) {
-    stopSubscription_.emplace(stop_->Subscribe([this] {
+    stop_subscription_.emplace(stop_->Subscribe([this] {
       http_.CloseHandle(request_);
-      requestClosedByStop_.store(true);
+      request_closed_by_stop_.store(true);
     }));
   }
 
   // Step 7: time-outs.
   Enter();
-  int timeout = TimeoutMilliseconds(timeoutSeconds_);
+  int timeout = TimeoutMilliseconds(timeout_seconds_);
   if (!http_.SetTimeouts(request_, timeout, timeout, timeout, timeout))
     return Fail(kTimeoutsFailed, Exit::kNormal);
 
@@ -242,11 +241,11 @@ Exchange::Exit Exchange::Steps() {
                               GbkToUtf16(user_), GbkToUtf16(password_)))
       return Fail(kCredentialsFailed, Exit::kEarly);
   }
-  if (!proxyUser_.empty() && !proxyPassword_.empty()) {
+  if (!proxy_user_.empty() && !proxy_password_.empty()) {
     Enter();
     if (!http_.SetCredentials(request_, kAuthTargetProxy, kAuthSchemeBasic,
-                              GbkToUtf16(proxyUser_),
-                              GbkToUtf16(proxyPassword_)))
+                              GbkToUtf16(proxy_user_),
+                              GbkToUtf16(proxy_password_)))
       return Fail(kCredentialsFailed, Exit::kEarly);
   }
 
@@ -261,7 +260,7 @@ Exchange::Exit Exchange::Steps() {
   if (!cookieOption) return Fail(kCookieOptionFailed, Exit::kEarly);
 
   // Step 11: redirects.
-  if (noRedirect_) {
+  if (no_redirect_) {
     Enter();
     if (!http_.SetOption(request_, kOptionDisableFeature, kDisableRedirects))
       return Fail(kRedirectOptionFailed, Exit::kEarly);
@@ -270,7 +269,7 @@ Exchange::Exit Exchange::Steps() {
   // Step 12: the header block.
   Enter();
   Bytes headerBlock = GbkToUtf16(
-      BuildRequestHeaders(requestHeaders_, cookies_ ? *cookies_ : Text()));
+      BuildRequestHeaders(request_headers_, cookies_ ? *cookies_ : Text()));
   if (!http_.AddRequestHeaders(request_, headerBlock, UnitCount(headerBlock),
                                kAddRequestFlagAdd | kAddRequestFlagReplace))
     return Fail(kHeadersFailed, Exit::kNormal);
@@ -295,27 +294,27 @@ Exchange::Exit Exchange::Steps() {
   if (!ReadRawHeaders(&rawHeaders)) return Exit::kNormal;
 
   // Step 17: status text, cookies and redirect target.
-  ProcessResponseHeaders(rawHeaders, cookies_, newCookies_, responseHeaders_,
-                         statusText_, redirectTarget_);
+  ProcessResponseHeaders(rawHeaders, cookies_, new_cookies_, response_headers_,
+                         status_text_, redirect_target_);
   // A body that broke off, or that is shorter than announced (some services
   // end a cut body quietly), keeps the read error visible.
-  if (readBroken_ ||
-      BodyShorterThanAnnounced(*responseHeaders_,
-                               static_cast<int64_t>(bodyRead_.size()),
+  if (read_broken_ ||
+      BodyShorterThanAnnounced(*response_headers_,
+                               static_cast<int64_t>(body_read_.size()),
                                method_ == kMethodHead)) {
-    *statusText_ = Text(kBodyReadFailedStatus);
+    *status_text_ = Text(kBodyReadFailedStatus);
   }
 
   // Step 18: the body as received, copied only for a caller who asked for
   // it, for a reply's body can be tens of megabytes.
-  if (responseBody_) {
-    *responseBody_ = Bytes(std::string_view(bodyRead_));
+  if (response_body_) {
+    *response_body_ = Bytes(std::string_view(body_read_));
   }
 
   // Steps 18 and 19: the body as text up to its first zero byte, or decoded
   // from the charset it declares, inside COM of its own.
   http_.CoInitialize();
-  replyText_ = ReplyText(matcher_, std::move(bodyRead_));
+  reply_text_ = ReplyText(matcher_, std::move(body_read_));
   http_.CoUninitialize();
   return Exit::kNormal;
 }
@@ -327,27 +326,27 @@ void Exchange::ReadBody() {
   // body grown piece by piece is moved several times over. A length past
   // any reply this program expects only gets that much room.
   constexpr uint64_t kMostRoomAtOnce = 64 << 20;
-  bodyRead_.reserve(static_cast<size_t>(
+  body_read_.reserve(static_cast<size_t>(
       std::min(http_.BodySizeHint(request_), kMostRoomAtOnce)));
   while (true) {
     uint32_t available = 0;
     if (!http_.QueryDataAvailable(request_, &available)) {
-      *statusText_ = Text(kBodyReadFailedStatus);
-      readBroken_ = true;
+      *status_text_ = Text(kBodyReadFailedStatus);
+      read_broken_ = true;
       return;
     }
     if (available < 1) return;
     // Straight into the body, which grows by what arrived.
-    size_t before = bodyRead_.size();
-    bodyRead_.resize(before + available);
+    size_t before = body_read_.size();
+    body_read_.resize(before + available);
     uint32_t read = 0;
-    bool ok = http_.ReadData(request_, bodyRead_.data() + before, available,
-                             &read);
+    bool ok =
+        http_.ReadData(request_, body_read_.data() + before, available, &read);
     // A failed read keeps nothing of what it may have put there.
-    bodyRead_.resize(before + (ok ? std::min(read, available) : 0));
+    body_read_.resize(before + (ok ? std::min(read, available) : 0));
     if (!ok) {
-      *statusText_ = Text(kBodyReadFailedStatus);
-      readBroken_ = true;
+      *status_text_ = Text(kBodyReadFailedStatus);
+      read_broken_ = true;
       return;
     }
   }

@@ -1,11 +1,11 @@
 #include "web/winhttp_rules.h"
 
+#include <algorithm>
+
+#include "text/ascii_case.h"
+
 namespace feed {
 namespace {
-
-char16_t LowerAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -34,14 +34,6 @@ bool ParsePort(std::u16string_view digits, int* port) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // "host[:port]" with the port made explicit.
 std::string WithPort(std::string_view server) {
   std::string_view host = server;
@@ -58,6 +50,40 @@ std::string WithPort(std::string_view server) {
   out += ':';
   out += port.empty() ? std::string_view("80") : port;
   return out;
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The name of a header line, lower-cased; empty without a colon.
+std::string HeaderName(std::string_view line) {
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::string();
+  return LowerAscii(TrimSpacesAndTabs(line.substr(0, colon)));
+}
+
+std::string_view HeaderValue(std::string_view line) {
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::string_view();
+  return TrimSpacesAndTabs(line.substr(colon + 1));
+}
+
+// "HTTP/1.1 302 Found": up to three digits after the first blank.
+int StatusCode(std::string_view statusLine) {
+  int code = 0;
+  size_t blank = statusLine.find(' ');
+  std::string_view digits =
+      blank == std::string_view::npos ? "" : statusLine.substr(blank + 1, 3);
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    code = code * 10 + (c - '0');
+  }
+  return code;
 }
 
 }  // namespace
@@ -141,6 +167,131 @@ std::string ChooseProxy(std::string_view proxyList, bool secure) {
     if (!ownScheme && forAll.empty()) forAll = server;
   }
   return forScheme.empty() ? forAll : forScheme;
+}
+
+std::string RequestUrl(bool secure, std::string_view host, int port,
+                       std::string_view target) {
+  std::string url = secure ? "https://" : "http://";
+  bool bracket =
+      host.find(':') != std::string_view::npos && host.front() != '[';
+  if (bracket) url += '[';
+  url += host;
+  if (bracket) url += ']';
+  url += ':';
+  url += std::to_string(port);
+  url += target;
+  return url;
+}
+
+std::string EscapeObjectName(std::string_view utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  if (utf8.empty() || utf8.front() != '/') out += '/';
+  for (char c : utf8) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string AcceptHeaderLine(const std::vector<std::string>& types) {
+  if (types.empty()) return std::string();
+  std::string line = "Accept: ";
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += types[i];
+  }
+  return line;
+}
+
+bool AddHeaderLines(std::string_view block, uint32_t modifiers,
+                    std::vector<std::string>* headers) {
+  size_t start = 0;
+  while (start < block.size()) {
+    size_t end = block.find("\r\n", start);
+    if (end == std::string_view::npos) end = block.size();
+    std::string_view line = block.substr(start, end - start);
+    start = end + 2;
+    if (TrimSpacesAndTabs(line).empty()) continue;
+    std::string name = HeaderName(line);
+    if (name.empty()) return false;
+    auto existing = std::find_if(
+        headers->begin(), headers->end(),
+        [&](const std::string& header) { return HeaderName(header) == name; });
+    if (modifiers & kAddRequestFlagReplace) {
+      if (existing != headers->end()) {
+        if (HeaderValue(line).empty()) {
+          headers->erase(existing);
+        } else {
+          *existing = std::string(line);
+        }
+      } else if (modifiers & kAddRequestFlagAdd) {
+        headers->emplace_back(line);
+      } else {
+        return false;
+      }
+    } else if (modifiers & kAddRequestFlagAddIfNew) {
+      if (existing != headers->end()) return false;
+      headers->emplace_back(line);
+    } else {
+      headers->emplace_back(line);
+    }
+  }
+  return true;
+}
+
+void ReportedHeaders::Add(std::string_view line, bool followsRedirects) {
+  if (complete_) return;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  if (line.substr(0, 5) == "HTTP/") block_.clear();
+  if (!line.empty()) {
+    block_.emplace_back(line);
+    return;
+  }
+  if (block_.empty()) return;
+  int code = StatusCode(block_[0]);
+  bool interim = code >= 100 && code < 200 && code != 101;
+  bool followed = false;
+  if (followsRedirects && code >= 300 && code < 400) {
+    for (const std::string& header : block_) {
+      if (HeaderName(header) == "location" && !HeaderValue(header).empty())
+        followed = true;
+    }
+  }
+  if (!interim && !followed) {
+    reported_ = block_;
+    complete_ = true;
+  }
+  block_.clear();
+}
+
+bool WriteRawHeaders(const std::vector<std::string>& lines, void* buffer,
+                     uint32_t* bufferBytes) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  text += "\r\n";
+  uint64_t needed = (text.size() + 1) * 2;
+  if (buffer == nullptr || *bufferBytes < needed) {
+    *bufferBytes = static_cast<uint32_t>(needed);
+    return false;
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  for (size_t i = 0; i <= text.size(); ++i) {
+    out[2 * i] = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    out[2 * i + 1] = 0;
+  }
+  *bufferBytes = static_cast<uint32_t>(text.size() * 2);
+  return true;
 }
 
 }  // namespace feed
