@@ -1,5 +1,6 @@
 #include "collector/headless_window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace feed {
@@ -13,8 +14,8 @@ HeadlessWindow::HeadlessWindow(const HeadlessSettings& settings) {
   edit_texts_[EditBox::编辑框_采集次数] = settings.fetchCount.str();
   edit_texts_[EditBox::编辑框_采集延时] = settings.pauseMs.str();
   checked_ = settings.suppressDuplicates;
-  captions_[Label::透明标签1] = Text(form::kCountLabelCaption);
-  captions_[Label::透明标签2] = Text(form::kPauseLabelCaption);
+  display_.SetCaption(Label::透明标签1, form::kCountLabelCaption);
+  display_.SetCaption(Label::透明标签2, form::kPauseLabelCaption);
 }
 
 bool HeadlessWindow::ReadEditText(EditBox box, Text& text) {
@@ -52,38 +53,34 @@ bool HeadlessWindow::IsChecked(CheckBox) {
 void HeadlessWindow::SetLabelCaption(Label label, const Text& caption) {
   std::lock_guard<std::mutex> lock(state_mutex_);
   if (closed_) return;
-  captions_[label] = caption;
+  display_.SetCaption(label, caption.str());
 }
 
 int HeadlessWindow::InsertRow(ListBox) {
   std::lock_guard<std::mutex> lock(state_mutex_);
   if (closed_) return -1;
-  rows_.emplace_back();
-  return static_cast<int>(rows_.size()) - 1;
+  return display_.AddRow();
 }
 
 int HeadlessWindow::RowCount(ListBox) {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  return closed_ ? 0 : static_cast<int>(rows_.size());
+  return closed_ ? 0 : display_.RowCount();
 }
 
 void HeadlessWindow::SetCellText(ListBox, int row, int column,
                                  const Text& text) {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  if (closed_ || row < 0 || row >= static_cast<int>(rows_.size()) ||
-      column < 0 || column >= form::kColumnCount) {
-    return;
-  }
-  rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+  if (!closed_) display_.SetCell(row, column, text.str());
 }
 
 void HeadlessWindow::MakeRowVisible(ListBox, int row) {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  if (closed_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
-  row_in_view_ = row;
+  if (!closed_) display_.ShowRow(row);
 }
 
-void HeadlessWindow::ShowSeenIdsFrom(SeenIdView& view) { view_ = &view; }
+void HeadlessWindow::ShowSeenIdsFrom(SeenIdView& view) {
+  seen_id_box_.ShowFrom(view);
+}
 
 int HeadlessWindow::Run(const MainWindowEvents& events) {
   events_ = events;
@@ -186,55 +183,46 @@ void HeadlessWindow::WaitUntilServed() {
   });
 }
 
-void HeadlessWindow::FocusSeenIdBoxNow() {
-  if (!view_ || box_filled_) return;
-  // The view may call back into the window: no lock of ours is held.
-  Text text = view_->TextForBox();
+uint64_t HeadlessWindow::SeenIdBoxRevision() {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  edit_texts_[kSeenIdBox] = text.str();
-  filled_revision_ = revisions_[kSeenIdBox];
-  box_filled_ = true;
+  return revisions_[kSeenIdBox];
+}
+
+void HeadlessWindow::FocusSeenIdBoxNow() {
+  // The view may call back into the window: no lock of ours is held
+  // while it runs.
+  seen_id_box_.Fill(SeenIdBoxRevision(), [this](const Text& text) {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    edit_texts_[kSeenIdBox] = text.str();
+  });
 }
 
 void HeadlessWindow::LeaveSeenIdBoxNow() {
-  if (!view_ || !box_filled_) return;
-  Text text;
-  bool edited = false;
-  {
-    std::lock_guard<std::mutex> lock(state_mutex_);
-    text = Text(edit_texts_[kSeenIdBox]);
-    edited = revisions_[kSeenIdBox] != filled_revision_;
-  }
-  view_->BoxLeft(edited ? &text : nullptr);
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  edit_texts_[kSeenIdBox].clear();
-  box_filled_ = false;
+  seen_id_box_.Leave(
+      SeenIdBoxRevision(),
+      [this] {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        return Text(edit_texts_[kSeenIdBox]);
+      },
+      [this] {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        edit_texts_[kSeenIdBox].clear();
+      });
 }
 
 Text HeadlessWindow::CellText(int row, int column) const {
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
-      column >= form::kColumnCount) {
-    return Text();
-  }
-  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return Text(display_.Cell(row, column));
 }
 
 Text HeadlessWindow::LabelCaption(Label label) const {
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  auto it = captions_.find(label);
-  return it == captions_.end() ? Text() : it->second;
+  return Text(display_.Caption(label));
 }
 
-int HeadlessWindow::RowsShown() const {
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  return static_cast<int>(rows_.size());
-}
+int HeadlessWindow::RowsShown() const { return display_.RowCount(); }
 
 bool HeadlessWindow::IsRowInView(int row) const {
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  return row >= 0 && row < static_cast<int>(rows_.size()) &&
-         row == row_in_view_;
+  int in_view = std::max(display_.LastRowShown(), 0);
+  return row >= 0 && row < display_.RowCount() && row == in_view;
 }
 
 bool HeadlessWindow::IsShown() const {

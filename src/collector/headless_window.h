@@ -1,7 +1,7 @@
 // A main window without a screen, for collecting where there is no display
-// (a scheduler, a server). No toolkit is involved: it keeps what a window
-// shows (the boxes' texts and revisions, the check box, the captions, the
-// list's rows) in memory under one lock, so every control operation takes
+// (a scheduler, a server). No toolkit is involved: it keeps the boxes'
+// texts and revisions and the check box in memory under one lock, and the
+// list and captions in a display store, so every control operation takes
 // effect at once on any thread and never waits for the loop.
 //
 // Its loop serves what the window's user does; here that comes from the
@@ -11,13 +11,12 @@
 // in the order asked.
 //
 // The list shows one row at a time: the last one made visible (at first
-// the first row). The window counts how often the check box is read, which
-// lets the program tell the records a run looked at (see headless_run.h).
+// the first row). Nobody reads its cells, so it keeps only the newest
+// row's (what a test looks at): its memory does not grow with the rows.
 
 #ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
 #define FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,11 +24,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "collector/command_line.h"
+#include "collector/display_store.h"
 #include "collector/main_window.h"
-#include "collector/main_window_form.h"
 
 namespace feed {
 
@@ -79,6 +77,7 @@ class HeadlessWindow : public MainWindow {
 
   // What the window shows. Any thread, never waits; unaffected by the
   // loop's end.
+  // Empty for any row but the newest (see above).
   Text CellText(int row, int column) const;
   Text LabelCaption(Label label) const;
   int RowsShown() const;
@@ -86,12 +85,11 @@ class HeadlessWindow : public MainWindow {
   bool IsShown() const;
 
  private:
-  using Row = std::array<Text, form::kColumnCount>;
-
   void Post(std::function<void()> work);
   // On the loop's thread.
   void FocusSeenIdBoxNow();
   void LeaveSeenIdBoxNow();
+  uint64_t SeenIdBoxRevision();
 
   // The loop's queue: what the user asked for, not yet taken.
   mutable std::mutex queue_mutex_;
@@ -102,11 +100,7 @@ class HeadlessWindow : public MainWindow {
   bool ended_ = false;
   bool quit_ = false;
   MainWindowEvents events_;
-  // The loop's thread: the seen-id box's view, whether the box holds its
-  // text, and the box's revision when it was filled.
-  SeenIdView* view_ = nullptr;
-  bool box_filled_ = false;
-  uint64_t filled_revision_ = 0;
+  SeenIdBoxFill seen_id_box_;  // the loop's thread
 
   // What the window shows. Never held while a handler or the view runs.
   mutable std::mutex state_mutex_;
@@ -114,10 +108,8 @@ class HeadlessWindow : public MainWindow {
   std::map<EditBox, std::string> edit_texts_;
   std::map<EditBox, uint64_t> revisions_;
   bool checked_ = true;
-  std::map<Label, Text> captions_;
-  std::vector<Row> rows_;
-  int row_in_view_ = 0;
   bool shown_ = false;
+  DisplayStore display_{DisplayStore::CellsKept::kNewestRowOnly};
 };
 
 }  // namespace feed

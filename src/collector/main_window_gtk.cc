@@ -5,11 +5,11 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "collector/display_store.h"
 #include "collector/window_thread_handoff_gtk.h"
 #include "text/code_page.h"
 
@@ -37,7 +37,9 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   void SetCellText(ListBox list, int row, int column,
                    const Text& text) override;
   void MakeRowVisible(ListBox list, int row) override;
-  void ShowSeenIdsFrom(SeenIdView& view) override { view_ = &view; }
+  void ShowSeenIdsFrom(SeenIdView& view) override {
+    seen_id_box_.ShowFrom(view);
+  }
 
   int Run(const MainWindowEvents& events) override;
   void Hide() override;
@@ -57,10 +59,10 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // thread, otherwise soon, on it.
   void DisplayChanged();
   void ScheduleDisplayUpdateLocked();
-  // Brings a batch of the display state to the widgets; true when more is
+  // Brings a batch of the display store to the widgets; true when more is
   // left for the next update (already scheduled).
   bool ShowDisplayState();
-  void InsertRowNow(const std::array<std::string, kColumns>& cells);
+  void InsertRowNow(const DisplayRow& cells);
   // Removes an update still to come.
   void DropDisplayUpdate();
   // Makes the program's change of |box|'s text; bumps its revision once.
@@ -81,6 +83,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   void EmptySeenIdBox();
   // Sets the seen-id box's text without counting it as a change.
   void ReplaceSeenIdsQuietly(const std::string& utf8);
+  uint64_t SeenIdBoxRevision() const;
   static void OnCollectClicked(GtkButton*, gpointer self);
   static void OnTextChanged(gpointer, gpointer revision);
   static void OnToggled(GtkToggleButton* box, gpointer checked);
@@ -98,29 +101,21 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   std::array<gpointer, 3> text_owners_{};  // the entry or the text buffer
   std::array<gulong, 3> changed_handlers_{};
   std::atomic<bool> checked_{false};
-  // The rows and label captions as the program set them, brought to the
-  // widgets on the window's thread: at once when set there, otherwise in
-  // one update a little later for everything set meanwhile, so that a row
-  // or a status line costs no wait for the window's thread. The caller sees
-  // its own change at once (RowCount), and whatever reads the widgets
-  // through the window's loop finds them up to date. Under display_mutex_.
-  std::mutex display_mutex_;
-  std::vector<std::array<std::string, kColumns>> rows_;
-  int first_changed_row_ = -1;  // rows changed since the last update
-  int last_changed_row_ = -1;
-  std::array<std::optional<std::string>, kLabelCount> new_captions_;
-  int row_to_show_ = -1;
-  guint display_source_ = 0;  // the update to come, if any
+  // The rows and label captions as the program set them (UTF-8), brought
+  // to the widgets on the window's thread: at once when set there,
+  // otherwise in one update a little later for everything set meanwhile,
+  // so that a row or a status line costs no wait for the window's thread.
+  // The caller sees its own change at once (RowCount), and whatever reads
+  // the widgets through the window's loop finds them up to date.
+  DisplayStore display_;
+  std::mutex source_mutex_;
+  guint display_source_ = 0;  // the update to come, if any; source_mutex_
   // The rows the list store has. Window thread.
   int rows_shown_ = 0;
   // The row MakeRowVisible showed last, until the frame after it is
   // painted; -1 for none. Window thread.
   int pinned_row_ = -1;
-  // The seen-id box's view, whether the box holds its text, and the box's
-  // revision when it was filled. Window thread.
-  SeenIdView* view_ = nullptr;
-  bool view_filled_ = false;
-  uint64_t filled_revision_ = 0;
+  SeenIdBoxFill seen_id_box_;  // window thread
 };
 
 GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
@@ -160,7 +155,7 @@ GtkMainWindowImpl::~GtkMainWindowImpl() {
 }
 
 void GtkMainWindowImpl::DropDisplayUpdate() {
-  std::lock_guard<std::mutex> lock(display_mutex_);
+  std::lock_guard<std::mutex> lock(source_mutex_);
   if (display_source_ == 0) return;
   if (GSource* source = g_main_context_find_source_by_id(nullptr, display_source_)) {
     g_source_destroy(source);
@@ -262,60 +257,30 @@ bool GtkMainWindowImpl::IsChecked(CheckBox) {
 
 void GtkMainWindowImpl::SetLabelCaption(Label label, const Text& caption) {
   if (handoff_.closed()) return;
-  std::string utf8 = GbkToUtf8(caption);
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    new_captions_[static_cast<size_t>(LabelIndex(label))] = std::move(utf8);
-  }
+  display_.SetCaption(label, GbkToUtf8(caption));
   DisplayChanged();
 }
 
 int GtkMainWindowImpl::InsertRow(ListBox) {
   if (handoff_.closed()) return -1;
-  int index = 0;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    rows_.emplace_back();
-    index = static_cast<int>(rows_.size()) - 1;
-  }
+  int index = display_.AddRow();
   DisplayChanged();
   return index;
 }
 
 int GtkMainWindowImpl::RowCount(ListBox) {
-  if (handoff_.closed()) return 0;
-  std::lock_guard<std::mutex> lock(display_mutex_);
-  return static_cast<int>(rows_.size());
+  return handoff_.closed() ? 0 : display_.RowCount();
 }
 
 void GtkMainWindowImpl::SetCellText(ListBox, int row, int column,
                                     const Text& text) {
-  if (handoff_.closed() || row < 0 || column < 0 ||
-      column >= form::kColumnCount) {
-    return;
+  if (!handoff_.closed() && display_.SetCell(row, column, GbkToUtf8(text))) {
+    DisplayChanged();
   }
-  std::string utf8 = GbkToUtf8(text);
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    if (row >= static_cast<int>(rows_.size())) return;
-    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] =
-        std::move(utf8);
-    if (first_changed_row_ < 0 || row < first_changed_row_) {
-      first_changed_row_ = row;
-    }
-    last_changed_row_ = std::max(last_changed_row_, row);
-  }
-  DisplayChanged();
 }
 
 void GtkMainWindowImpl::MakeRowVisible(ListBox, int row) {
-  if (handoff_.closed() || row < 0) return;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    if (row >= static_cast<int>(rows_.size())) return;
-    row_to_show_ = row;
-  }
-  DisplayChanged();
+  if (!handoff_.closed() && display_.ShowRow(row)) DisplayChanged();
 }
 
 void GtkMainWindowImpl::DisplayChanged() {
@@ -324,7 +289,7 @@ void GtkMainWindowImpl::DisplayChanged() {
     }
     return;
   }
-  std::lock_guard<std::mutex> lock(display_mutex_);
+  std::lock_guard<std::mutex> lock(source_mutex_);
   ScheduleDisplayUpdateLocked();
 }
 
@@ -346,8 +311,7 @@ void GtkMainWindowImpl::ScheduleDisplayUpdateLocked() {
   g_source_unref(source);
 }
 
-void GtkMainWindowImpl::InsertRowNow(
-    const std::array<std::string, kColumns>& cells) {
+void GtkMainWindowImpl::InsertRowNow(const DisplayRow& cells) {
   std::array<gint, kColumns> columns;
   std::array<GValue, kColumns> values{};
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -367,55 +331,42 @@ bool GtkMainWindowImpl::ShowDisplayState() {
   // Rows go into the list a batch at a time, so that the window's loop is
   // never held up long by a run far ahead of it.
   constexpr int kRowsPerUpdate = 500;
-  std::vector<std::array<std::string, kColumns>> added;
-  std::vector<std::pair<int, std::array<std::string, kColumns>>>
-      changed;
-  std::array<std::optional<std::string>, kLabelCount> captions;
-  int show = -1;
-  bool more = false;
+  DisplayUpdate update;
   {
-    std::lock_guard<std::mutex> lock(display_mutex_);
+    // A change made after this update was taken schedules the next one.
+    std::lock_guard<std::mutex> lock(source_mutex_);
     display_source_ = 0;
-    int count = static_cast<int>(rows_.size());
-    // Rows the widget has whose cells changed since, then new rows.
-    int last = std::min(last_changed_row_, rows_shown_ - 1);
-    for (int row = first_changed_row_; row >= 0 && row <= last; ++row) {
-      changed.emplace_back(row, rows_[static_cast<size_t>(row)]);
-    }
-    int end = std::min(count, rows_shown_ + kRowsPerUpdate);
-    for (int row = rows_shown_; row < end; ++row) {
-      added.push_back(rows_[static_cast<size_t>(row)]);
-    }
-    // Rows of a later batch go in with their cells as they are then.
-    first_changed_row_ = last_changed_row_ = -1;
-    captions.swap(new_captions_);
-    show = std::exchange(row_to_show_, -1);
-    if (show >= end) {
-      row_to_show_ = show;  // once it is in the list
-      show = end - 1;
-    }
-    more = end < count;
-    if (more) ScheduleDisplayUpdateLocked();
+    update = display_.TakeUpdate(rows_shown_, kRowsPerUpdate);
+    if (update.more) ScheduleDisplayUpdateLocked();
   }
-  for (auto& [row, cells] : changed) {
-    GtkTreeIter iter;
-    if (!gtk_tree_model_iter_nth_child(Rows(), &iter, nullptr, row)) continue;
-    for (size_t column = 0; column < cells.size(); ++column) {
-      gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
-                         cells[column].c_str(), -1);
+  if (update.first_changed >= 0) {
+    int row = update.first_changed;
+    for (const DisplayRow& cells :
+         display_.Rows(update.first_changed, update.last_changed + 1)) {
+      GtkTreeIter iter;
+      if (gtk_tree_model_iter_nth_child(Rows(), &iter, nullptr, row++)) {
+        for (size_t column = 0; column < cells.size(); ++column) {
+          gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
+                             cells[column].c_str(), -1);
+        }
+      }
     }
   }
-  for (const auto& cells : added) InsertRowNow(cells);
-  rows_shown_ += static_cast<int>(added.size());
+  for (const DisplayRow& cells : display_.Rows(rows_shown_, update.rows)) {
+    InsertRowNow(cells);
+  }
+  rows_shown_ = update.rows;
   std::array<GtkWidget*, kLabelCount> labels{};
   labels[LabelIndex(Label::透明标签1)] = c_.透明标签1;
   labels[LabelIndex(Label::透明标签2)] = c_.透明标签2;
   labels[LabelIndex(Label::透明标签3)] = c_.透明标签3;
-  for (size_t i = 0; i < captions.size(); ++i) {
-    if (captions[i]) SetLabelCaptionUtf8(labels[i], captions[i]->c_str());
+  for (size_t i = 0; i < update.captions.size(); ++i) {
+    if (update.captions[i]) {
+      SetLabelCaptionUtf8(labels[i], update.captions[i]->c_str());
+    }
   }
-  if (show >= 0) ScrollRowIntoView(show);
-  return more;
+  if (update.row_to_show >= 0) ScrollRowIntoView(update.row_to_show);
+  return update.more;
 }
 
 void GtkMainWindowImpl::ScrollRowIntoView(int row) {
@@ -558,22 +509,21 @@ void GtkMainWindowImpl::ReplaceSeenIdsQuietly(const std::string& utf8) {
   g_signal_handler_unblock(text_owners_[i], changed_handlers_[i]);
 }
 
+uint64_t GtkMainWindowImpl::SeenIdBoxRevision() const {
+  return revisions_[static_cast<size_t>(EditBox::编辑框_去重复)];
+}
+
 void GtkMainWindowImpl::FillSeenIdBox() {
-  if (!view_ || view_filled_) return;
-  ReplaceSeenIdsQuietly(GbkToUtf8(view_->TextForBox()));
-  filled_revision_ = revisions_[static_cast<size_t>(EditBox::编辑框_去重复)];
-  view_filled_ = true;
+  seen_id_box_.Fill(SeenIdBoxRevision(), [this](const Text& text) {
+    ReplaceSeenIdsQuietly(GbkToUtf8(text));
+  });
 }
 
 void GtkMainWindowImpl::EmptySeenIdBox() {
-  if (!view_ || !view_filled_) return;
-  bool changed =
-      revisions_[static_cast<size_t>(EditBox::编辑框_去重复)] != filled_revision_;
-  Text edited;
-  if (changed) edited = Utf8ViewToGbk(ReadText(EditBox::编辑框_去重复));
-  view_->BoxLeft(changed ? &edited : nullptr);
-  ReplaceSeenIdsQuietly(std::string());
-  view_filled_ = false;
+  seen_id_box_.Leave(
+      SeenIdBoxRevision(),
+      [this] { return Utf8ViewToGbk(ReadText(EditBox::编辑框_去重复)); },
+      [this] { ReplaceSeenIdsQuietly(std::string()); });
 }
 
 gboolean GtkMainWindowImpl::OnSeenIdFocusOut(GtkWidget*, GdkEventFocus*,

@@ -8,16 +8,13 @@
 // at it (see pending_appends_): the box's text and revision, as every
 // operation and every message to the box sees them, already include it.
 //
-// The list is a virtual list view over the window's own row store, so that
-// appending rows costs the same however many there are. The store, with
-// the labels' captions and the row to scroll to, is the window's display
-// state: the list and label operations change or read it under its lock,
-// from whichever thread calls them, and return once the change is made, so
-// the caller sees its own change at once and no thread sees a cell
-// half-written. The controls that show it are brought up to date on the
-// window's thread before they handle any message (so whatever asks them
-// gets the new state) and by a timer a few times a second. A row and a
-// status line cost no thread switch, which keeps a run's records from
+// The list is a virtual list view over the window's display store
+// (display_store.h), so that appending rows costs the same however many
+// there are; the list and label operations change the store from whichever
+// thread calls them. The controls that show it are brought up to date on
+// the window's thread before they handle any message (so whatever asks
+// them gets the new state) and by a timer a few times a second. A row and
+// a status line cost no thread switch, which keeps a run's records from
 // waiting on the window's thread while it paints.
 
 #include <windows.h>
@@ -30,11 +27,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "collector/display_store.h"
 #include "collector/main_window.h"
 #include "collector/main_window_form.h"
 #include "collector/main_window_form_win32.h"
@@ -82,7 +77,9 @@ class Win32MainWindow : public MainWindow {
   void SetCellText(ListBox list, int row, int column,
                    const Text& text) override;
   void MakeRowVisible(ListBox list, int row) override;
-  void ShowSeenIdsFrom(SeenIdView& view) override { view_ = &view; }
+  void ShowSeenIdsFrom(SeenIdView& view) override {
+    seen_id_box_.ShowFrom(view);
+  }
   int Run(const MainWindowEvents& events) override;
   void Hide() override;
   void Quit() override;
@@ -113,12 +110,13 @@ class Win32MainWindow : public MainWindow {
   void RequestClose();
   bool IsEscapeForThisWindow(const MSG& message) const;
   void OnGetDisplayInfo(NMLVDISPINFOW* info);
-  // Shows the display state at once on the window's thread; elsewhere
+  // Shows the display store at once on the window's thread; elsewhere
   // leaves it to the timer and to the controls' next message.
   void DisplayChanged();
   // Window thread: gives the list view the store's row count, redraws the
   // rows changed since, sets the captions set since, and scrolls.
   void ApplyDisplayChanges();
+  uint64_t SeenIdBoxRevision() const;
   void SetLabelNow(HWND label, const Text& caption);
   // Window thread: puts the text appended since into the edit boxes.
   void ApplyPendingAppends();
@@ -145,11 +143,7 @@ class Win32MainWindow : public MainWindow {
 
   // Window thread only.
   bool program_is_editing_ = false;
-  // The seen-id box's view, whether the box holds its text, and the box's
-  // revision when it was filled.
-  SeenIdView* view_ = nullptr;
-  bool view_filled_ = false;
-  uint64_t filled_revision_ = 0;
+  SeenIdBoxFill seen_id_box_;
   int rows_shown_ = 0;  // the list view's item count
   // Text appended to each edit box from another thread and not yet put
   // into it. The edit control spends time in proportion to its whole text
@@ -164,15 +158,9 @@ class Win32MainWindow : public MainWindow {
   bool applying_display_ = false;
   std::wstring display_buffer_;
 
-  // The row store, any thread.
-  std::mutex display_mutex_;
-  std::vector<std::array<Text, form::kColumnCount>> rows_;
-  int first_changed_row_ = -1;  // rows changed since the last update
-  int last_changed_row_ = -1;
-  std::array<std::optional<Text>, kLabelCount> new_captions_;
-  int row_to_show_ = -1;
+  // Cells and captions in GBK. Any thread.
+  DisplayStore display_;
   std::atomic<bool> display_changed_{false};
-  std::atomic<int> row_count_{0};  // rows_.size(), changed under the lock
 };
 
 Win32MainWindow::~Win32MainWindow() {
@@ -302,54 +290,30 @@ bool Win32MainWindow::IsChecked(CheckBox) {
 
 void Win32MainWindow::SetLabelCaption(Label label, const Text& caption) {
   if (loop_ended_) return;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    new_captions_[static_cast<size_t>(LabelIndex(label))] = caption;
-  }
+  display_.SetCaption(label, caption.str());
   DisplayChanged();
 }
 
 int Win32MainWindow::InsertRow(ListBox) {
   if (loop_ended_) return -1;
-  int index = 0;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    rows_.emplace_back();
-    index = static_cast<int>(rows_.size()) - 1;
-    row_count_ = index + 1;
-  }
+  int index = display_.AddRow();
   DisplayChanged();
   return index;
 }
 
 int Win32MainWindow::RowCount(ListBox) {
-  // Read often by a run (every cell of a row): no lock, which the window's
-  // thread needs for painting.
-  return loop_ended_ ? 0 : row_count_.load();
+  return loop_ended_ ? 0 : display_.RowCount();
 }
 
 void Win32MainWindow::SetCellText(ListBox, int row, int column,
                                   const Text& text) {
-  if (loop_ended_) return;
-  if (column < 0 || column >= form::kColumnCount) return;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
-    if (first_changed_row_ < 0 || row < first_changed_row_) first_changed_row_ = row;
-    if (row > last_changed_row_) last_changed_row_ = row;
+  if (!loop_ended_ && display_.SetCell(row, column, text.str())) {
+    DisplayChanged();
   }
-  DisplayChanged();
 }
 
 void Win32MainWindow::MakeRowVisible(ListBox, int row) {
-  if (loop_ended_) return;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    row_to_show_ = row;
-  }
-  DisplayChanged();
+  if (!loop_ended_ && display_.ShowRow(row)) DisplayChanged();
 }
 
 void Win32MainWindow::DisplayChanged() {
@@ -364,43 +328,33 @@ void Win32MainWindow::ApplyDisplayChanges() {
   if (applying_display_) return;  // the controls' own messages come back here
   applying_display_ = true;
   display_changed_ = false;
-  int count = 0;
-  int first = -1;
-  int last = -1;
-  int show = -1;
-  std::array<std::optional<Text>, kLabelCount> captions;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    count = static_cast<int>(rows_.size());
-    first = std::exchange(first_changed_row_, -1);
-    last = std::exchange(last_changed_row_, -1);
-    show = std::exchange(row_to_show_, -1);
-    captions.swap(new_captions_);
-  }
-  int shown_before = rows_shown_;
-  if (count != rows_shown_) {
-    ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+  DisplayUpdate update = display_.TakeUpdate(rows_shown_);
+  if (update.rows != rows_shown_) {
+    ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(update.rows),
                    LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    rows_shown_ = count;
+    rows_shown_ = update.rows;
   }
-  if (first >= 0) {
-    // Only rows the list had and shows need drawing again: it asks for the
-    // others' texts when they come into view. (Redrawing every changed row
-    // of a run far ahead costs the window's thread in proportion to them.)
+  if (update.first_changed >= 0) {
+    // Only rows the list shows need drawing again: it asks for the others'
+    // texts when they come into view. (Redrawing every changed row of a
+    // run far ahead costs the window's thread in proportion to them.)
     int top = static_cast<int>(::SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
     int page =
         static_cast<int>(::SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
-    int from = std::max(first, top);
-    int to = std::min({last, shown_before - 1, top + page});
+    int from = std::max(update.first_changed, top);
+    int to = std::min(update.last_changed, top + page);
     if (from <= to) {
       ::SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(from), to);
     }
   }
-  if (show >= 0) {
-    ::SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(show), FALSE);
+  if (update.row_to_show >= 0) {
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE,
+                   static_cast<WPARAM>(update.row_to_show), FALSE);
   }
-  for (size_t i = 0; i < captions.size(); ++i) {
-    if (captions[i]) SetLabelNow(labels_[i], *captions[i]);
+  for (size_t i = 0; i < update.captions.size(); ++i) {
+    if (update.captions[i]) {
+      SetLabelNow(labels_[i], Text(std::move(*update.captions[i])));
+    }
   }
   applying_display_ = false;
 }
@@ -477,15 +431,7 @@ void Win32MainWindow::OnGetDisplayInfo(NMLVDISPINFOW* info) {
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0) return;
   item.pszText[0] = L'\0';
-  if (item.iSubItem < 0 || item.iSubItem >= form::kColumnCount) return;
-  Text cell;
-  {
-    std::lock_guard<std::mutex> lock(display_mutex_);
-    if (item.iItem < 0 || item.iItem >= static_cast<int>(rows_.size())) return;
-    cell = rows_[static_cast<size_t>(item.iItem)]
-                [static_cast<size_t>(item.iSubItem)];
-  }
-  display_buffer_ = WideFromGbk(cell);
+  display_buffer_ = WideFromGbk(Text(display_.Cell(item.iItem, item.iSubItem)));
   size_t count = std::min(display_buffer_.size(),
                           static_cast<size_t>(item.cchTextMax) - 1);
   display_buffer_.copy(item.pszText, count);
@@ -602,22 +548,21 @@ void Win32MainWindow::ReplaceSeenIdsQuietly(const std::wstring& text) {
   program_is_editing_ = false;
 }
 
+uint64_t Win32MainWindow::SeenIdBoxRevision() const {
+  return revisions_[static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复))];
+}
+
 void Win32MainWindow::FillSeenIdBox() {
-  if (!view_ || view_filled_) return;
-  ReplaceSeenIdsQuietly(WideFromGbk(view_->TextForBox()));
-  filled_revision_ = revisions_[static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复))];
-  view_filled_ = true;
+  seen_id_box_.Fill(SeenIdBoxRevision(), [this](const Text& text) {
+    ReplaceSeenIdsQuietly(WideFromGbk(text));
+  });
 }
 
 void Win32MainWindow::EmptySeenIdBox() {
-  if (!view_ || !view_filled_) return;
-  size_t i = static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复));
-  bool changed = revisions_[i] != filled_revision_;
-  Text edited;
-  if (changed) edited = TextOf(edit_boxes_[i]);
-  view_->BoxLeft(changed ? &edited : nullptr);
-  ReplaceSeenIdsQuietly(std::wstring());
-  view_filled_ = false;
+  seen_id_box_.Leave(
+      SeenIdBoxRevision(),
+      [this] { return TextOf(EditHandle(EditBox::编辑框_去重复)); },
+      [this] { ReplaceSeenIdsQuietly(std::wstring()); });
 }
 
 LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,

@@ -7,11 +7,13 @@
 #include "collector/headless_run.h"
 #include "collector/program_version.h"
 #include "text/console.h"
+#include "text/large_blocks.h"
 
 namespace feed {
 
 int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
                 void (*beforeWindow)()) {
+  GiveLargeBlocksBackWhenFreed();
   CommandLine line = ParseCommandLine(arguments);
   switch (line.mode) {
     case ProgramMode::kWindow:

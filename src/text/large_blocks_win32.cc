@@ -1,0 +1,9 @@
+#include "text/large_blocks.h"
+
+namespace feed {
+
+// The process heap takes blocks of half a megabyte and more from the
+// system (VirtualAlloc) and gives them back when freed.
+void GiveLargeBlocksBackWhenFreed() {}
+
+}  // namespace feed
