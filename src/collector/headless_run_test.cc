@@ -11,7 +11,7 @@
 #include "collector/record_handling.h"
 #include "tests/support/feed_reply_fixture.h"
 #include "tests/support/scratch_directory.h"
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 namespace feed {
 namespace {
