@@ -12,7 +12,7 @@
 //
 // The list shows one row at a time: the last one made visible (at first
 // the first row). The window counts how often the check box is read, which
-// lets the program tell the records a run looked at (see headless_run.h).
+// lets the program tell the records a run looked at (headless_collection.h).
 
 #ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
 #define FEED_COLLECTOR_COLLECTOR_HEADLESS_WINDOW_H_
