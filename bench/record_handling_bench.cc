@@ -14,8 +14,8 @@
 #include "collector/record_handling.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_files.h"
 #include "text/file_store.h"
-#include "text/files.h"
 
 namespace feed {
 namespace {

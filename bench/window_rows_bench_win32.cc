@@ -30,10 +30,10 @@
 #include "collector/main_window.h"
 #include "collector/main_window_win32.h"
 #include "collector/record_handling.h"
-#include "tests/support/feed_reply_fixture.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/feed_reply_fixture.h"
 #include "tests/support/scratch_directory.h"
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 namespace feed {
 namespace {

@@ -15,9 +15,9 @@
 #include "collector/record_handling.h"
 #include "tests/support/form_layout_win32.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_files.h"
 #include "tests/support/wine.h"
 #include "text/environment.h"
-#include "text/files.h"
 #include "text/win32_strings.h"
 
 namespace feed {

@@ -9,9 +9,9 @@
 #include "collector/fetch_outcome.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_files.h"
 #include "text/bytes.h"
 #include "text/file_store.h"
-#include "text/files.h"
 
 namespace feed {
 namespace {

@@ -82,15 +82,6 @@ class CollectorApp {
   std::thread deadline_;  // ends the loop should a closing run take too long
 };
 
-// The whole program on this platform's window (collector_program.cc, built
-// where CreateMainWindow exists): the folder of the program's files
-// (DataDirectory) becomes the current directory, the window is created and
-// the app runs with the product's feed access to |apiHost| (empty: the
-// built-in address). Returns the exit code (1 when the window cannot be
-// created). The caller ends the process right after, without waiting for
-// anything.
-int RunCollectorProgram(const Text& apiHost);
-
 }  // namespace feed
 
 #endif  // FEED_COLLECTOR_COLLECTOR_COLLECTOR_APP_H_

@@ -7,8 +7,8 @@
 
 #include "collector/record_handling.h"
 #include "tests/support/fake_window_contract.h"
+#include "tests/support/whole_files.h"
 #include "text/bytes.h"
-#include "text/files.h"
 
 namespace feed {
 

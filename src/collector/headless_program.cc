@@ -1,7 +1,9 @@
+#include "collector/headless_program.h"
+
 #include <utility>
 
 #include "collector/feed_access.h"
-#include "collector/headless_run.h"
+#include "collector/headless_collection.h"
 #include "text/console.h"
 #include "text/environment.h"
 #include "text/interrupts.h"
@@ -15,16 +17,16 @@ int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost) {
   output.summary = &WriteStandardOutput;
   // Never destroyed: the process ends right after Run, and a run left
   // behind past the close deadline may still be using it.
-  auto* run = new HeadlessRun(settings, DataDirectory(),
-                              ProductFeedAccess(apiHost), std::move(output));
+  auto* collection = new HeadlessCollection(
+      settings, DataDirectory(), ProductFeedAccess(apiHost), std::move(output));
   // Before any thread starts (the run's, the HTTP service's).
-  if (!HandleInterrupts([run] { run->Interrupt(); })) {
+  if (!HandleInterrupts([collection] { collection->Interrupt(); })) {
     WriteStandardError(
         Text("feed-collector: cannot handle interrupts; Ctrl+C ends the run "
              "without saving the seen-id list\n"));
   }
   ChangeCurrentDirectory(DataDirectory());
-  return run->Run();
+  return collection->Run();
 }
 
 }  // namespace feed

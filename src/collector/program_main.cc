@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "collector/collector_app.h"
 #include "collector/command_line.h"
-#include "collector/headless_run.h"
+#include "collector/headless_program.h"
 #include "collector/program_version.h"
+#include "collector/window_program.h"
 #include "text/console.h"
 #include "text/large_blocks.h"
 
@@ -18,7 +18,7 @@ int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
   switch (line.mode) {
     case ProgramMode::kWindow:
       if (beforeWindow) beforeWindow();
-      return RunCollectorProgram(line.apiHost);
+      return RunWindowProgram(line.apiHost);
     case ProgramMode::kHeadless:
       return RunHeadlessProgram(line.headless, line.apiHost);
     case ProgramMode::kHelp:

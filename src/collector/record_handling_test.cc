@@ -13,9 +13,9 @@
 #include "tests/support/fake_main_window.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/whole_files.h"
 #include "text/bytes.h"
 #include "text/file_store.h"
-#include "text/files.h"
 
 namespace feed {
 namespace {

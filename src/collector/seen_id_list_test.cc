@@ -6,7 +6,7 @@
 
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 namespace feed {
 namespace {

@@ -1,9 +1,6 @@
 #include "text/file_store.h"
 
 #include <string>
-#include <utility>
-
-#include "text/files.h"
 
 namespace feed {
 namespace {
@@ -26,22 +23,6 @@ auto RetryWhileBusy(FileStore& files, std::chrono::milliseconds wait,
 }
 
 }  // namespace
-
-Bytes ReadWholeFile(const Text& fileName) {
-  FileRead read = DiskFiles().Read(fileName, 0);
-  if (read.status != FileReadStatus::kRead) return Bytes();
-  return Bytes(std::move(read.bytes));
-}
-
-FileContents ReadFileIfPresent(const Text& fileName) {
-  FileRead read = DiskFiles().Read(fileName, 0);
-  FileContents contents;
-  contents.status = read.status;
-  if (read.status == FileReadStatus::kRead) {
-    contents.bytes = Bytes(std::move(read.bytes));
-  }
-  return contents;
-}
 
 std::unique_ptr<WritableFile> OpenWaiting(FileStore& files, const Text& name,
                                           bool create,

@@ -1,12 +1,30 @@
 // The files the collector keeps, reached through one small interface so
 // that a test can make any step fail: a file held by another program, a
-// short write, a full disk. File names are Text (code page 936) with
-// backslashes, as in files.h.
+// short write, a full disk. File names are Text (code page 936) and use the
+// backslash between directories on every platform; on POSIX systems the
+// name is converted to UTF-8 and each backslash becomes a slash.
 //
-// DiskFiles() is the real file system. On top of it, AppendWhole and the
-// waiting helpers below are written once for every platform: a line goes
-// into a file whole or not at all, and a file that another program (or
-// another copy of this one) holds for a moment is waited for, briefly.
+// DiskFiles() is the real file system (disk_files_posix.cc,
+// disk_files_win32.cc). On top of it, AppendWhole and the waiting helpers
+// below are written once for every platform: a line goes into a file whole
+// or not at all, and a file that another program (or another copy of this
+// one) holds for a moment is waited for, briefly.
+//
+// Threads: DiskFiles keeps nothing between calls, so any thread may call
+// it; a WritableFile belongs to one thread at a time. The program calls
+// this from:
+// - the collection run's thread: record handling (record_file.h,
+//   seen_id_list.h) holds, appends to, cuts back and forces the two files
+//   for every record, takes in what the seen-id file holds, and saves the
+//   list when the run ends, also when a close or an interrupt stopped it;
+// - the window's thread at start-up, before any run: the seen-id file is
+//   read into the list (in a run without a window, the thread that runs
+//   the headless window's loop);
+// - the window's thread at close (a close asked by a signal too, without
+//   a window): WaitDeadline::Set only, so that the run's waits end in
+//   time.
+// The seen-id box's view, on the window's thread, works from the list in
+// memory and never reaches the files.
 
 #ifndef FEED_COLLECTOR_TEXT_FILE_STORE_H_
 #define FEED_COLLECTOR_TEXT_FILE_STORE_H_
@@ -18,7 +36,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/bytes.h"
 #include "text/text_primitives.h"
 
 namespace feed {
@@ -114,15 +131,6 @@ class FileStore {
 
 // The real file system; lives as long as the program.
 FileStore& DiskFiles();
-
-// The whole file as DiskFiles reads it, telling a missing file from one
-// that exists and cannot be read, so that a caller can refuse to replace
-// what it could not read. An empty name counts as missing.
-struct FileContents {
-  FileReadStatus status = FileReadStatus::kMissing;
-  Bytes bytes;  // empty unless status is kRead
-};
-FileContents ReadFileIfPresent(const Text& fileName);
 
 // How long a busy file is waited for before a write counts as failed.
 inline constexpr std::chrono::milliseconds kBusyFileWait{2000};

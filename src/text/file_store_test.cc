@@ -9,7 +9,7 @@
 #include "tests/support/busy_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_directory.h"
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 namespace feed {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "tests/support/busy_file.h"
 #include "tests/support/scratch_directory.h"
-#include "text/environment.h"
 #include "text/file_store.h"
 
 namespace feed {
@@ -16,14 +15,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-TEST(FilesTest, MissingOrUnnamedFilesReadAsEmpty) {
+TEST(WholeFilesTest, MissingOrUnnamedFilesReadAsEmpty) {
   ScratchDirectory dir;
   EXPECT_EQ(ReadWholeFile(dir.File("missing.txt")), Bytes());
   EXPECT_EQ(ReadWholeFile(Text()), Bytes());
   EXPECT_EQ(ReadWholeFile(dir.path()), Bytes());  // a directory
 }
 
-TEST(FilesTest, WriteThenReadKeepsEveryByte) {
+TEST(WholeFilesTest, WriteThenReadKeepsEveryByte) {
   ScratchDirectory dir;
   Text name = dir.File("data.bin");
   ASSERT_TRUE(WriteWholeFile(name, Bytes("a\0b"sv), Bytes(), Text("\xD6\xD0")));
@@ -33,7 +32,7 @@ TEST(FilesTest, WriteThenReadKeepsEveryByte) {
   EXPECT_EQ(ReadWholeFile(name), Bytes("x"sv));
 }
 
-TEST(FilesTest, OnlyEmptyPartsLeaveAnEmptyFile) {
+TEST(WholeFilesTest, OnlyEmptyPartsLeaveAnEmptyFile) {
   ScratchDirectory dir;
   Text name = dir.File("empty.txt");
   ASSERT_TRUE(WriteWholeFile(name, Text("old")));
@@ -42,13 +41,13 @@ TEST(FilesTest, OnlyEmptyPartsLeaveAnEmptyFile) {
   EXPECT_EQ(ReadWholeFile(name), Bytes());
 }
 
-TEST(FilesTest, WritesThatCannotOpenFail) {
+TEST(WholeFilesTest, WritesThatCannotOpenFail) {
   ScratchDirectory dir;
   EXPECT_FALSE(WriteWholeFile(Text(), Text("x")));
   EXPECT_FALSE(WriteWholeFile(dir.File("no\\such\\dir.txt"), Text("x")));
 }
 
-TEST(FilesTest, ReadFileIfPresentTellsMissingFromUnreadable) {
+TEST(WholeFilesTest, ReadFileIfPresentTellsMissingFromUnreadable) {
   ScratchDirectory dir;
   ASSERT_TRUE(WriteWholeFile(dir.File("data.bin"), Bytes("a\0b"sv)));
   ASSERT_TRUE(WriteWholeFile(dir.File("empty.txt"), Text()));
@@ -87,7 +86,7 @@ std::vector<std::u8string> FileNames(const Text& dir) {
   return names;
 }
 
-TEST(FilesTest, ChineseFileNamesReachTheFileSystemAsThemselves) {
+TEST(WholeFilesTest, ChineseFileNamesReachTheFileSystemAsThemselves) {
   struct NameCase {
     const char* gbk;
     std::u8string_view stored;
@@ -107,15 +106,6 @@ TEST(FilesTest, ChineseFileNamesReachTheFileSystemAsThemselves) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0] == c.stored);
   }
-}
-
-TEST(FilesTest, ProgramDirectoryHoldsTheRunningProgram) {
-  Text dir = ProgramDirectory();
-  ASSERT_FALSE(dir.empty());
-  char last = dir.view().back();
-  EXPECT_NE(last, '\\');
-  EXPECT_NE(last, '/');
-  EXPECT_EQ(ProgramDirectory(), dir);  // taken once, never changes
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
+#include "collector/window_program.h"
+
 #include <memory>
 #include <utility>
 
 #include "collector/collector_app.h"
 #include "collector/feed_access.h"
+#include "collector/main_window.h"
 #include "text/console.h"
 #include "text/environment.h"
 
 namespace feed {
 
-int RunCollectorProgram(const Text& apiHost) {
+int RunWindowProgram(const Text& apiHost) {
   ChangeCurrentDirectory(DataDirectory());
   std::unique_ptr<MainWindow> window = CreateMainWindow();
   if (!window) {
     // Without a display, or with a window system that refused the window,
     // there is nothing to show the user anything in but this.
-    WriteStandardError(Text("feed-collector: the window could not be opened\n"));
+    WriteStandardError(
+        Text("feed-collector: the window could not be opened\n"));
     return 1;
   }
   CollectorSettings settings;

@@ -1,6 +1,6 @@
-// One collection run without a window, as --headless starts it: the same
-// app, collection run and record handling as the window's, over a
-// HeadlessWindow whose boxes hold the command line's settings. The run
+// Collecting without a window, as --headless does: the same app,
+// collection run and record handling as the window's, over a
+// HeadlessWindow whose boxes hold the command line's settings. One run
 // starts at once; the program ends when it has ended.
 //
 // What the user sees is the progress (standard error in the product) and,
@@ -12,8 +12,8 @@
 // the next record boundary, breaks off its request or pause, saves the
 // seen-id list, and Run returns within the close deadline.
 
-#ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_
-#define FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_
+#ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_COLLECTION_H_
+#define FEED_COLLECTOR_COLLECTOR_HEADLESS_COLLECTION_H_
 
 #include <atomic>
 #include <chrono>
@@ -75,15 +75,17 @@ std::string SummaryLine(const HeadlessTally& tally, bool suppress,
 // and none of them brought an item; else kExitCollected.
 int HeadlessExitStatus(const HeadlessTally& tally, bool interrupted);
 
-class HeadlessRun {
+// The app over a HeadlessWindow, its one run, and what the user sees of it:
+// the progress, the summary and the exit status.
+class HeadlessCollection {
  public:
   // The files are in |directory|; |access| reaches the feed and pauses.
-  HeadlessRun(const HeadlessSettings& settings, Text directory,
-              FeedAccess access, HeadlessOutput output,
-              std::chrono::milliseconds closeDeadline =
-                  std::chrono::milliseconds(1500));
-  HeadlessRun(const HeadlessRun&) = delete;
-  HeadlessRun& operator=(const HeadlessRun&) = delete;
+  HeadlessCollection(const HeadlessSettings& settings, Text directory,
+                     FeedAccess access, HeadlessOutput output,
+                     std::chrono::milliseconds closeDeadline =
+                         std::chrono::milliseconds(1500));
+  HeadlessCollection(const HeadlessCollection&) = delete;
+  HeadlessCollection& operator=(const HeadlessCollection&) = delete;
 
   // The calling thread is the window's: restores the seen-id list, makes
   // the run, reports, and returns the exit status (HeadlessExitStatus).
@@ -119,13 +121,6 @@ class HeadlessRun {
   size_t drawn_ = 0;           // length of the line drawn in place
 };
 
-// The whole program without a window (headless_program.cc): interrupts
-// handled, the data folder (DataDirectory) made current, the product's feed
-// access to |apiHost| (empty: the built-in address), progress on standard
-// error and the summary on standard output. Returns the exit status; the
-// caller ends the process right after.
-int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost);
-
 }  // namespace feed
 
-#endif  // FEED_COLLECTOR_COLLECTOR_HEADLESS_RUN_H_
+#endif  // FEED_COLLECTOR_COLLECTOR_HEADLESS_COLLECTION_H_

@@ -1,4 +1,4 @@
-#include "collector/headless_run.h"
+#include "collector/headless_collection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,9 +65,10 @@ CollectorSettings AppSettings(Text directory, FeedAccess access,
 
 }  // namespace
 
-HeadlessRun::HeadlessRun(const HeadlessSettings& settings, Text directory,
-                         FeedAccess access, HeadlessOutput output,
-                         std::chrono::milliseconds closeDeadline)
+HeadlessCollection::HeadlessCollection(const HeadlessSettings& settings,
+                                       Text directory, FeedAccess access,
+                                       HeadlessOutput output,
+                                       std::chrono::milliseconds closeDeadline)
     : suppress_(settings.suppressDuplicates),
       fetches_(std::max<int64_t>(0, TextToInt(settings.fetchCount))),
       output_(std::move(output)),
@@ -75,7 +76,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings, Text directory,
       app_(window_, AppSettings(std::move(directory),
                                 Observed(std::move(access)), closeDeadline)) {}
 
-FeedAccess HeadlessRun::Observed(FeedAccess access) {
+FeedAccess HeadlessCollection::Observed(FeedAccess access) {
   access.fetch = [this, fetch = std::move(access.fetch)](
                      const Text& url, const Text& body, Text& cookies,
                      Text& statusText, const StopSignal& stop) {
@@ -97,7 +98,7 @@ FeedAccess HeadlessRun::Observed(FeedAccess access) {
   return access;
 }
 
-HeadlessTally HeadlessRun::Tally() {
+HeadlessTally HeadlessCollection::Tally() {
   HeadlessTally tally;
   int failedBefore = 0;
   {
@@ -124,7 +125,7 @@ HeadlessTally HeadlessRun::Tally() {
   return tally;
 }
 
-void HeadlessRun::Report(bool fetchDone) {
+void HeadlessCollection::Report(bool fetchDone) {
   HeadlessTally tally = Tally();
   std::string line = ProgressLine(tally, suppress_);
   std::lock_guard<std::mutex> lock(mutex_);
@@ -141,7 +142,7 @@ void HeadlessRun::Report(bool fetchDone) {
   output_.progress(Text("\r" + line));
 }
 
-void HeadlessRun::Tick() {
+void HeadlessCollection::Tick() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!done_) {
     if (done_changed_.wait_for(lock, std::chrono::seconds(1),
@@ -154,7 +155,7 @@ void HeadlessRun::Tick() {
   }
 }
 
-int HeadlessRun::Run() {
+int HeadlessCollection::Run() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     started_ = std::chrono::steady_clock::now();
@@ -163,7 +164,7 @@ int HeadlessRun::Run() {
   std::thread ticker;
   if (output_.inPlace) {
     try {
-      ticker = std::thread(&HeadlessRun::Tick, this);
+      ticker = std::thread(&HeadlessCollection::Tick, this);
     } catch (const std::system_error&) {
       // The line is drawn at every fetch all the same.
     }
@@ -189,7 +190,7 @@ int HeadlessRun::Run() {
   return HeadlessExitStatus(tally, interrupted);
 }
 
-void HeadlessRun::Interrupt() {
+void HeadlessCollection::Interrupt() {
   if (interrupted_.exchange(true)) return;
   window_.RequestClose();
 }

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "text/file_store.h"
-#include "text/files.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -51,24 +50,6 @@ bool WriteAll(HANDLE file, std::string_view data, size_t* written = nullptr) {
   if (written) *written = total;
   return ok;
 }
-
-}  // namespace
-
-bool WriteWholeFileParts(const Text& fileName,
-                         std::initializer_list<std::string_view> parts) {
-  if (fileName.empty()) return false;
-  // No sharing: while the file is open, nobody else can open it.
-  FileHandle file(::CreateFileW(WideFromGbk(fileName).c_str(), GENERIC_WRITE,
-                                0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return false;
-  for (std::string_view part : parts) {
-    if (!WriteAll(file.get(), part)) return false;
-  }
-  return file.Close();
-}
-
-namespace {
 
 FileError ErrorOf(DWORD error) {
   switch (error) {

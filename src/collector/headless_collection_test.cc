@@ -1,4 +1,4 @@
-#include "collector/headless_run.h"
+#include "collector/headless_collection.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include "collector/record_handling.h"
 #include "tests/support/feed_reply_fixture.h"
 #include "tests/support/scratch_directory.h"
-#include "text/files.h"
+#include "tests/support/whole_files.h"
 
 namespace feed {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(HeadlessRunTest, LinesSayTheCounts) {
+TEST(HeadlessCollectionTest, LinesSayTheCounts) {
   HeadlessTally tally;
   tally.fetch = 3;
   tally.fetches = 10;
@@ -65,7 +65,7 @@ TEST(HeadlessRunTest, LinesSayTheCounts) {
             std::string::npos);
 }
 
-TEST(HeadlessRunTest, ExitStatusTellsWhatWentWrongFirst) {
+TEST(HeadlessCollectionTest, ExitStatusTellsWhatWentWrongFirst) {
   struct Case {
     const char* what;
     int fed, failed, notStored;
@@ -157,13 +157,14 @@ HeadlessSettings Settings(const char* count, bool suppress = true) {
   return settings;
 }
 
-TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
+TEST(HeadlessCollectionTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
   ScratchDirectory dir;
   {
     auto out = std::make_shared<Output>();
-    HeadlessRun run(Settings("2"), dir.path(),
-                    AccessTo(std::make_shared<Feed>()), Into(out));
-    EXPECT_EQ(run.Run(), kExitCollected);
+    HeadlessCollection collection(Settings("2"), dir.path(),
+                                  AccessTo(std::make_shared<Feed>()),
+                                  Into(out));
+    EXPECT_EQ(collection.Run(), kExitCollected);
     // One line per fetch.
     TextArray lines = SplitText(Text(out->progress), "\n");
     ASSERT_EQ(lines.Count(), 2) << out->progress;
@@ -191,8 +192,8 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
   // The same items again, and two new fetches' worth: the seen ones are
   // duplicates, the rest stored.
   auto out = std::make_shared<Output>();
-  HeadlessRun again(Settings("3"), dir.path(),
-                    AccessTo(std::make_shared<Feed>()), Into(out));
+  HeadlessCollection again(Settings("3"), dir.path(),
+                           AccessTo(std::make_shared<Feed>()), Into(out));
   EXPECT_EQ(again.Run(), kExitCollected);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 3 of 3, 5 stored, 10 duplicates skipped, "
@@ -207,25 +208,25 @@ TEST(HeadlessRunTest, StoresNewRecordsAndCountsDuplicatesOnTheNextRun) {
       15);
 }
 
-TEST(HeadlessRunTest, WithoutSuppressionNothingIsStored) {
+TEST(HeadlessCollectionTest, WithoutSuppressionNothingIsStored) {
   ScratchDirectory dir;
   auto out = std::make_shared<Output>();
-  HeadlessRun run(Settings("2", false), dir.path(),
-                  AccessTo(std::make_shared<Feed>()), Into(out));
-  EXPECT_EQ(run.Run(), kExitCollected);
+  HeadlessCollection collection(Settings("2", false), dir.path(),
+                                AccessTo(std::make_shared<Feed>()), Into(out));
+  EXPECT_EQ(collection.Run(), kExitCollected);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 2 of 2, 10 collected, nothing stored, ", 0),
             0u);
   EXPECT_EQ(ReadWholeFile(ConcatText(dir.path(), kRecordFileName)), Bytes());
 }
 
-TEST(HeadlessRunTest, RecordsThatCannotBeStoredExitWithOne) {
+TEST(HeadlessCollectionTest, RecordsThatCannotBeStoredExitWithOne) {
   ScratchDirectory dir;
   // A folder that is not there: neither file can ever be written.
   auto out = std::make_shared<Output>();
-  HeadlessRun run(Settings("1"), dir.File("missing"),
-                  AccessTo(std::make_shared<Feed>()), Into(out));
-  EXPECT_EQ(run.Run(), kExitNotStored);
+  HeadlessCollection collection(Settings("1"), dir.File("missing"),
+                                AccessTo(std::make_shared<Feed>()), Into(out));
+  EXPECT_EQ(collection.Run(), kExitNotStored);
   EXPECT_EQ(out->summary.rfind(
                 "finished: fetch 1 of 1, 0 stored, 0 duplicates skipped, "
                 "5 records not stored, 0 fetches failed, ",
@@ -233,7 +234,8 @@ TEST(HeadlessRunTest, RecordsThatCannotBeStoredExitWithOne) {
             0u);
 }
 
-TEST(HeadlessRunTest, FailedFetchesAreCountedAndNoFetchFedExitsWithFour) {
+TEST(HeadlessCollectionTest,
+     FailedFetchesAreCountedAndNoFetchFedExitsWithFour) {
   struct Case {
     int failFrom, failTo;
     int status;
@@ -253,8 +255,9 @@ TEST(HeadlessRunTest, FailedFetchesAreCountedAndNoFetchFedExitsWithFour) {
     feed->failFrom = c.failFrom;
     feed->failTo = c.failTo;
     auto out = std::make_shared<Output>();
-    HeadlessRun run(Settings("3"), dir.path(), AccessTo(feed), Into(out));
-    EXPECT_EQ(run.Run(), c.status);
+    HeadlessCollection collection(Settings("3"), dir.path(), AccessTo(feed),
+                                  Into(out));
+    EXPECT_EQ(collection.Run(), c.status);
     EXPECT_EQ(out->summary.rfind(c.summary, 0), 0u) << out->summary;
     // The reason names the address the request went to.
     const std::string reason = std::string(", last failure: ") +
@@ -275,22 +278,22 @@ TEST(HeadlessRunTest, FailedFetchesAreCountedAndNoFetchFedExitsWithFour) {
   }
 }
 
-TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
+TEST(HeadlessCollectionTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
   ScratchDirectory dir;
   auto feed = std::make_shared<Feed>();
   feed->stallAt = 2;
   auto out = std::make_shared<Output>();
   // Never destroyed, as in the program: a run past the deadline may go on.
-  auto* run =
-      new HeadlessRun(Settings("5"), dir.path(), AccessTo(feed), Into(out));
+  auto* collection = new HeadlessCollection(Settings("5"), dir.path(),
+                                            AccessTo(feed), Into(out));
   std::thread interrupter([&] {
     while (feed->fetches < 2) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(50ms);
-    run->Interrupt();
-    run->Interrupt();  // a second signal changes nothing
+    collection->Interrupt();
+    collection->Interrupt();  // a second signal changes nothing
   });
   auto started = std::chrono::steady_clock::now();
-  int code = run->Run();
+  int code = collection->Run();
   interrupter.join();
   EXPECT_EQ(code, kExitInterrupted);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
@@ -307,26 +310,28 @@ TEST(HeadlessRunTest, InterruptDuringAStalledFetchSavesAndEndsSoon) {
           "\r\n")
           .Count(),
       5);
-  delete run;
+  delete collection;
 }
 
-TEST(HeadlessRunTest, InterruptBeforeTheRunFetchesNothing) {
+TEST(HeadlessCollectionTest, InterruptBeforeTheRunFetchesNothing) {
   ScratchDirectory dir;
   auto feed = std::make_shared<Feed>();
   auto out = std::make_shared<Output>();
-  HeadlessRun run(Settings("5"), dir.path(), AccessTo(feed), Into(out));
-  run.Interrupt();
-  EXPECT_EQ(run.Run(), kExitInterrupted);
+  HeadlessCollection collection(Settings("5"), dir.path(), AccessTo(feed),
+                                Into(out));
+  collection.Interrupt();
+  EXPECT_EQ(collection.Run(), kExitInterrupted);
   EXPECT_EQ(feed->fetches, 0);
   EXPECT_EQ(out->summary.rfind("stopped: fetch 0 of 5, 0 stored", 0), 0u);
 }
 
-TEST(HeadlessRunTest, OnATerminalOneLineIsRedrawnInPlace) {
+TEST(HeadlessCollectionTest, OnATerminalOneLineIsRedrawnInPlace) {
   ScratchDirectory dir;
   auto out = std::make_shared<Output>();
-  HeadlessRun run(Settings("3"), dir.path(), AccessTo(std::make_shared<Feed>()),
-                  Into(out, /*inPlace=*/true));
-  EXPECT_EQ(run.Run(), kExitCollected);
+  HeadlessCollection collection(Settings("3"), dir.path(),
+                                AccessTo(std::make_shared<Feed>()),
+                                Into(out, /*inPlace=*/true));
+  EXPECT_EQ(collection.Run(), kExitCollected);
   const std::string& p = out->progress;
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.front(), '\r');

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "text/file_store.h"
-#include "text/files.h"
 #include "text/posix_path.h"
 
 namespace feed {
@@ -56,25 +55,6 @@ bool WriteAll(int fd, std::string_view data, size_t* written = nullptr) {
   if (written) *written = total;
   return ok;
 }
-
-}  // namespace
-
-bool WriteWholeFileParts(const Text& fileName,
-                         std::initializer_list<std::string_view> parts) {
-  if (fileName.empty()) return false;
-  FileDescriptor file(::open(PosixPath(fileName).c_str(),
-                             O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (!file.ok()) return false;
-  // Truncate only once nobody else holds the file.
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  if (::ftruncate(file.get(), 0) != 0) return false;
-  for (std::string_view part : parts) {
-    if (!WriteAll(file.get(), part)) return false;
-  }
-  return file.Close();
-}
-
-namespace {
 
 FileError ErrorOf(int error) {
   switch (error) {
