@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collector/record_handling.h"
@@ -13,61 +14,37 @@
 namespace feed {
 
 bool CollectorAppTest::Start(FeedAccess access) {
-  thread_ = std::thread([this, access] {
-    std::unique_ptr<MainWindow> window = GetParam().create();
-    if (window) {
-      probe_ = GetParam().probe(*window);
-      CollectorSettings settings;
-      settings.directory = dir_.path();
-      settings.access = access;
-      app_ = std::make_unique<CollectorApp>(*window, settings);
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      window_ = std::move(window);
-      created_ = true;
-    }
-    changed_.notify_all();
-    if (!window_) return;
-    app_->Run();
-    std::unique_lock<std::mutex> lock(mutex_);
-    exited_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return release_; });
+  WindowThread::Steps steps;
+  steps.make = [this, access] {
+    window_ = GetParam().create();
+    if (!window_) return false;
+    probe_ = GetParam().probe(*window_);
+    CollectorSettings settings;
+    settings.directory = dir_.path();
+    settings.access = access;
+    app_ = std::make_unique<CollectorApp>(*window_, settings);
+    return true;
+  };
+  steps.shown = [this] { return probe_->IsShown(); };
+  steps.run = [this] { app_->Run(); };
+  steps.destroy = [this] {
     app_.reset();
     probe_.reset();
     window_.reset();
-  });
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return created_; });
-    if (!window_) return false;
-  }
-  // The window is shown once its loop is about to serve others.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!probe_->IsShown() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  };
+  return thread_.Start(std::move(steps));
 }
 
 bool CollectorAppTest::WaitForExit(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return exited_; });
+  return thread_.WaitForRunToReturn(timeout);
 }
 
 void CollectorAppTest::TearDown() {
-  if (!thread_.joinable()) return;
   if (window_ && !WaitForExit(std::chrono::milliseconds(0))) {
     window_->Quit();
     WaitForExit(std::chrono::seconds(30));
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    release_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  thread_.Release();
 }
 
 namespace {

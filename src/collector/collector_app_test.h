@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "collector/collector_app.h"
 #include "collector/main_window_contract_test.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/window_thread.h"
 
 namespace feed {
 
@@ -36,15 +34,10 @@ class CollectorAppTest : public testing::TestWithParam<MainWindowContract> {
   ScratchDirectory dir_;
 
  private:
-  std::thread thread_;
+  WindowThread thread_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<MainWindowProbe> probe_;
   std::unique_ptr<CollectorApp> app_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool created_ = false;
-  bool exited_ = false;
-  bool release_ = false;
 };
 
 }  // namespace feed

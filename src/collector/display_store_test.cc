@@ -10,8 +10,6 @@
 namespace feed {
 namespace {
 
-constexpr Label kStatus = Label::透明标签3;
-
 // What a window asks of the store after a run changed it.
 struct UpdateCase {
   const char* name;
@@ -31,7 +29,7 @@ DisplayUpdate Update(int rows, int first, int last, int show, bool more,
   update.last_changed = last;
   update.row_to_show = show;
   update.more = more;
-  update.captions[LabelIndex(kStatus)] = std::move(status);
+  update.captions[LabelIndex(kStatusLabel)] = std::move(status);
   return update;
 }
 
@@ -95,8 +93,8 @@ const UpdateCase kUpdateCases[] = {
      3, INT_MAX, Update(3, -1, -1, -1, false), -1},
     {"the caption set last",
      [](DisplayStore& s) {
-       s.SetCaption(kStatus, "1");
-       s.SetCaption(kStatus, "2");
+       s.SetCaption(kStatusLabel, "1");
+       s.SetCaption(kStatusLabel, "2");
      },
      0, INT_MAX, Update(0, -1, -1, -1, false, "2"), -1},
 };
@@ -128,12 +126,12 @@ TEST(DisplayStoreTest, KeepsCellsAndCaptionsAsSet) {
   EXPECT_EQ(store.RowCount(), 2);
   store.SetCell(1, 6, "http://v/1.mp4");
   store.SetCell(1, 0, "\xBF\xEC");  // bytes as the window gave them
-  store.SetCaption(kStatus, "s");
+  store.SetCaption(kStatusLabel, "s");
   EXPECT_EQ(store.Cell(1, 6), "http://v/1.mp4");
   EXPECT_EQ(store.Cell(1, 0), "\xBF\xEC");
   EXPECT_EQ(store.Cell(0, 0), "");
   EXPECT_EQ(store.Cell(2, 0), "");
-  EXPECT_EQ(store.Caption(kStatus), "s");
+  EXPECT_EQ(store.Caption(kStatusLabel), "s");
   std::vector<DisplayRow> rows = store.Rows(0, 5);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][6], "http://v/1.mp4");

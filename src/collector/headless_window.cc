@@ -4,11 +4,6 @@
 #include <utility>
 
 namespace feed {
-namespace {
-
-constexpr EditBox kSeenIdBox = EditBox::编辑框_去重复;
-
-}  // namespace
 
 HeadlessWindow::HeadlessWindow(const HeadlessSettings& settings) {
   edit_texts_[EditBox::编辑框_采集次数] = settings.fetchCount.str();

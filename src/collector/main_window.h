@@ -13,7 +13,9 @@
 // once (reads give empty values) instead of waiting.
 //
 // Implementations: Win32 controls (main_window_win32.cc), GTK 3
-// (main_window_gtk.cc), and an in-memory fake for tests.
+// (main_window_gtk.cc), a window without a screen for headless runs
+// (headless_window.h), and an in-memory fake for tests. The real windows
+// keep their list and captions in a display store (display_store.h).
 
 #ifndef FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_H_
 #define FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_H_
@@ -31,6 +33,12 @@ enum class EditBox { 编辑框_采集次数, 编辑框_采集延时, 编辑框_�
 enum class CheckBox { 选择框_是否去重复 };
 enum class Label { 透明标签1, 透明标签2, 透明标签3 };
 enum class ListBox { 超级列表框1 };
+
+// The controls the program's code names most, by what they hold.
+inline constexpr EditBox kSeenIdBox = EditBox::编辑框_去重复;
+inline constexpr CheckBox kSuppressBox = CheckBox::选择框_是否去重复;
+inline constexpr ListBox kRecordList = ListBox::超级列表框1;
+inline constexpr Label kStatusLabel = Label::透明标签3;
 
 // Each control's place, from 0, in tables kept per control of a kind.
 inline constexpr int kEditBoxCount = 3;

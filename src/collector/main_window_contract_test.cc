@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collector/main_window_form.h"
@@ -10,59 +11,31 @@
 namespace feed {
 
 bool MainWindowContractTest::Start(MainWindowEvents events) {
-  thread_ = std::thread([this, events] {
-    window_thread_id_ = std::this_thread::get_id();
-    std::unique_ptr<MainWindow> window = GetParam().create();
-    if (window) probe_ = GetParam().probe(*window);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      window_ = std::move(window);
-      created_ = true;
-    }
-    changed_.notify_all();
-    if (!window_) return;
-    window_->Run(events);
-    std::unique_lock<std::mutex> lock(mutex_);
-    run_returned_ = true;
-    changed_.notify_all();
-    // The window is destroyed on its own thread, once the test is done.
-    changed_.wait(lock, [this] { return release_; });
+  WindowThread::Steps steps;
+  steps.make = [this] {
+    window_ = GetParam().create();
+    if (window_) probe_ = GetParam().probe(*window_);
+    return window_ != nullptr;
+  };
+  steps.shown = [this] { return probe_->IsShown(); };
+  steps.run = [this, events] { window_->Run(events); };
+  steps.destroy = [this] {
     probe_.reset();
     window_.reset();
-  });
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return created_; });
-    if (!window_) return false;
-  }
-  // The window is shown once its loop is about to serve others.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!probe_->IsShown() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  };
+  return thread_.Start(std::move(steps));
 }
 
 void MainWindowContractTest::EndLoop() {
   window_->Quit();
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return run_returned_; });
+  thread_.WaitForRunToReturn(std::chrono::hours(1));
 }
 
-bool MainWindowContractTest::RunReturned() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return run_returned_;
-}
+bool MainWindowContractTest::RunReturned() { return thread_.RunReturned(); }
 
 void MainWindowContractTest::TearDown() {
-  if (!thread_.joinable()) return;
-  if (window_) EndLoop();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    release_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  if (window_ && !RunReturned()) EndLoop();
+  thread_.Release();
 }
 
 namespace {

@@ -14,14 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "collector/main_window.h"
+#include "tests/support/window_thread.h"
 
 namespace feed {
 
@@ -79,19 +78,12 @@ class MainWindowContractTest
 
   MainWindow& window() { return *window_; }
   MainWindowProbe& probe() { return *probe_; }
-  std::thread::id window_thread_id() const { return window_thread_id_; }
+  std::thread::id window_thread_id() const { return thread_.id(); }
 
  private:
-  std::thread thread_;
+  WindowThread thread_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<MainWindowProbe> probe_;
-  std::thread::id window_thread_id_;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool created_ = false;
-  bool run_returned_ = false;
-  bool release_ = false;
 };
 
 }  // namespace feed

@@ -1,12 +1,11 @@
 #include "collector/main_window_form_win32.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 
 #include "collector/main_window_form.h"
-#include "collector/main_window_win32.h"
 #include "text/win32_strings.h"
 
 namespace feed::win32 {
@@ -124,8 +123,8 @@ HWND CreateFormWindow(const wchar_t* className, int dpi, void* param) {
   return window;
 }
 
-bool CreateFormControls(HWND window, int dpi, FormFonts& fonts,
-                        FormControls& c) {
+bool CreateMainWindowControls(HWND window, int dpi, FormFonts& fonts,
+                              MainWindowControls& c) {
   if (!fonts.Make(dpi)) return false;
   const ControlMaker make{window, dpi, fonts.text()};
 

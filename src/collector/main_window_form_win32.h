@@ -14,11 +14,25 @@
 
 #include "collector/main_window.h"
 
-
 namespace feed::win32 {
 
+// Control ids, in the form's order (which is also the Tab order). None is
+// IDOK or IDCANCEL, so Enter and Escape never click a control.
+enum ControlId : int {
+  kLinkBoxId = 101,  // 超级链接框1
+  kStatusLabelId,    // 透明标签3
+  kPauseBoxId,       // 编辑框_采集延时
+  kPauseLabelId,     // 透明标签2
+  kSeenIdBoxId,      // 编辑框_去重复
+  kCheckBoxId,       // 选择框_是否去重复
+  kCountLabelId,     // 透明标签1
+  kCountBoxId,       // 编辑框_采集次数
+  kCollectButtonId,  // 按钮_采集
+  kListId,           // 超级列表框1
+};
+
 // The form's controls. The window owns them: they are destroyed with it.
-struct FormControls {
+struct MainWindowControls {
   HWND link = nullptr;                      // 超级链接框1
   std::array<HWND, kLabelCount> labels{};   // by LabelIndex
   std::array<HWND, kEditBoxCount> edit_boxes{};  // by EditBoxIndex
@@ -65,8 +79,8 @@ HWND CreateFormWindow(const wchar_t* className, int dpi, void* param);
 // also the Tab order), with their initial texts and settings, and fills
 // |controls|; |fonts| is made for |dpi|. False when a control or a font
 // cannot be made; the controls that were made go with the window.
-bool CreateFormControls(HWND window, int dpi, FormFonts& fonts,
-                        FormControls& controls);
+bool CreateMainWindowControls(HWND window, int dpi, FormFonts& fonts,
+                              MainWindowControls& controls);
 
 }  // namespace feed::win32
 

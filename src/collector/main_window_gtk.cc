@@ -132,8 +132,8 @@ GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
                    this);
   g_signal_connect_after(c_.超级列表框1, "size-allocate",
                          G_CALLBACK(OnListAllocated), this);
-  for (EditBox box : {EditBox::编辑框_采集次数, EditBox::编辑框_采集延时,
-                      EditBox::编辑框_去重复}) {
+  for (EditBox box :
+       {EditBox::编辑框_采集次数, EditBox::编辑框_采集延时, kSeenIdBox}) {
     size_t i = static_cast<size_t>(box);
     text_owners_[i] = Entry(box) != nullptr
                           ? static_cast<gpointer>(Entry(box))
@@ -169,7 +169,7 @@ GtkEntry* GtkMainWindowImpl::Entry(EditBox box) const {
       return GTK_ENTRY(c_.编辑框_采集次数);
     case EditBox::编辑框_采集延时:
       return GTK_ENTRY(c_.编辑框_采集延时);
-    case EditBox::编辑框_去重复:
+    case kSeenIdBox:
       break;
   }
   return nullptr;
@@ -502,7 +502,7 @@ gboolean GtkMainWindowImpl::OnSeenIdKeyPress(GtkWidget* view,
 }
 
 void GtkMainWindowImpl::ReplaceSeenIdsQuietly(const std::string& utf8) {
-  size_t i = static_cast<size_t>(EditBox::编辑框_去重复);
+  size_t i = static_cast<size_t>(kSeenIdBox);
   g_signal_handler_block(text_owners_[i], changed_handlers_[i]);
   gtk_text_buffer_set_text(SeenIds(), utf8.data(),
                            static_cast<gint>(utf8.size()));
@@ -510,7 +510,7 @@ void GtkMainWindowImpl::ReplaceSeenIdsQuietly(const std::string& utf8) {
 }
 
 uint64_t GtkMainWindowImpl::SeenIdBoxRevision() const {
-  return revisions_[static_cast<size_t>(EditBox::编辑框_去重复)];
+  return revisions_[static_cast<size_t>(kSeenIdBox)];
 }
 
 void GtkMainWindowImpl::FillSeenIdBox() {
@@ -522,7 +522,7 @@ void GtkMainWindowImpl::FillSeenIdBox() {
 void GtkMainWindowImpl::EmptySeenIdBox() {
   seen_id_box_.Leave(
       SeenIdBoxRevision(),
-      [this] { return Utf8ViewToGbk(ReadText(EditBox::编辑框_去重复)); },
+      [this] { return Utf8ViewToGbk(ReadText(kSeenIdBox)); },
       [this] { ReplaceSeenIdsQuietly(std::string()); });
 }
 

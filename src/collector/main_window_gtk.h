@@ -1,14 +1,17 @@
 // The main window on GTK 3: the form's controls (main_window_controls_gtk.h)
-// behind the MainWindow interface, with every control operation handed to
-// the GTK main loop's thread and waited for (window_thread_handoff_gtk.h).
+// behind the MainWindow interface. The edit boxes' texts are read and
+// changed on the GTK main loop's thread, handed there and waited for
+// (window_thread_handoff_gtk.h); rows and captions go into the window's
+// display store (display_store.h) and reach the widgets on that thread
+// soon after, without a wait.
 //
 // The window thread is the one that initialised GTK and created the
-// window; it runs the default main context in Run. The row count, the
-// check box's state and the edit boxes' revisions are read from copies the
-// window thread updates with every change, without a hand-off; they give
-// what a hand-off would. Texts cross the
-// interface as GBK and are converted to and from GTK's UTF-8 on the
-// calling thread, so the window thread only copies them.
+// window; it runs the default main context in Run. The check box's state
+// and the edit boxes' revisions are read from copies the window thread
+// updates with every change, without a hand-off; they give what a hand-off
+// would. Texts cross the interface as GBK and are converted to and from
+// GTK's UTF-8 on the calling thread, so the window thread only copies
+// them.
 
 #ifndef FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_GTK_H_
 #define FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_GTK_H_

@@ -193,8 +193,9 @@ bool Win32MainWindow::Create() {
 
   window_ = win32::CreateFormWindow(win32::kMainWindowClass, dpi_, this);
   if (!window_) return false;
-  win32::FormControls made;
-  if (!win32::CreateFormControls(window_, dpi_, fonts_, made)) return false;
+  win32::MainWindowControls made;
+  if (!win32::CreateMainWindowControls(window_, dpi_, fonts_, made))
+    return false;
   link_ = made.link;
   check_box_ = made.check_box;
   list_ = made.list;
@@ -536,7 +537,7 @@ LRESULT CALLBACK Win32MainWindow::DisplayProc(HWND control, UINT message,
   } else {
     window->ApplyPendingAppends();
   }
-  if (control == window->EditHandle(EditBox::编辑框_去重复)) {
+  if (control == window->EditHandle(kSeenIdBox)) {
     return window->SeenIdBoxProc(control, message, wParam, lParam);
   }
   return ::DefSubclassProc(control, message, wParam, lParam);
@@ -544,12 +545,12 @@ LRESULT CALLBACK Win32MainWindow::DisplayProc(HWND control, UINT message,
 
 void Win32MainWindow::ReplaceSeenIdsQuietly(const std::wstring& text) {
   program_is_editing_ = true;
-  ::SetWindowTextW(EditHandle(EditBox::编辑框_去重复), text.c_str());
+  ::SetWindowTextW(EditHandle(kSeenIdBox), text.c_str());
   program_is_editing_ = false;
 }
 
 uint64_t Win32MainWindow::SeenIdBoxRevision() const {
-  return revisions_[static_cast<size_t>(EditBoxIndex(EditBox::编辑框_去重复))];
+  return revisions_[static_cast<size_t>(EditBoxIndex(kSeenIdBox))];
 }
 
 void Win32MainWindow::FillSeenIdBox() {
@@ -560,8 +561,7 @@ void Win32MainWindow::FillSeenIdBox() {
 
 void Win32MainWindow::EmptySeenIdBox() {
   seen_id_box_.Leave(
-      SeenIdBoxRevision(),
-      [this] { return TextOf(EditHandle(EditBox::编辑框_去重复)); },
+      SeenIdBoxRevision(), [this] { return TextOf(EditHandle(kSeenIdBox)); },
       [this] { ReplaceSeenIdsQuietly(std::wstring()); });
 }
 

@@ -4,12 +4,6 @@
 #include <utility>
 
 namespace feed {
-namespace {
-
-constexpr CheckBox kSuppressBox = CheckBox::选择框_是否去重复;
-constexpr ListBox kList = ListBox::超级列表框1;
-
-}  // namespace
 
 RecordHandling::RecordHandling(MainWindow& window, Text directory,
                                FileStore& files)
@@ -40,7 +34,7 @@ void RecordHandling::BeginRun() {
   }
   record_file_gave_up_ = false;
   seen_id_file_gave_up_ = false;
-  if (status_shows_failure_) SetStatus(window_.RowCount(kList));
+  if (status_shows_failure_) SetStatus(window_.RowCount(kRecordList));
 }
 
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
@@ -151,24 +145,24 @@ void RecordHandling::ReleaseFiles() {
 }
 
 void RecordHandling::AddListRow(const FeedRecord& record) {
-  window_.InsertRow(kList);
-  int row = window_.RowCount(kList) - 1;
-  window_.SetCellText(kList, row, 0, NumberToText(row));
+  window_.InsertRow(kRecordList);
+  int row = window_.RowCount(kRecordList) - 1;
+  window_.SetCellText(kRecordList, row, 0, NumberToText(row));
   const Text* fields[] = {&record.user_name, &record.user_id,
                           &record.photo_id,  &record.caption,
                           &record.time,      &record.main_mv_url};
   int column = 1;
   for (const Text* field : fields) {
     // The new row is taken to be the last one.
-    row = window_.RowCount(kList) - 1;
-    window_.SetCellText(kList, row, column++, *field);
+    row = window_.RowCount(kRecordList) - 1;
+    window_.SetCellText(kRecordList, row, column++, *field);
   }
 }
 
 void RecordHandling::ShowProgress() {
-  int rows = window_.RowCount(kList);
+  int rows = window_.RowCount(kRecordList);
   SetStatus(rows);
-  if (rows > 0) window_.MakeRowVisible(kList, rows - 1);
+  if (rows > 0) window_.MakeRowVisible(kRecordList, rows - 1);
 }
 
 void RecordHandling::FetchEnded(const FetchOutcome& outcome) {
@@ -181,14 +175,14 @@ void RecordHandling::FetchEnded(const FetchOutcome& outcome) {
     ++(outcome.fed ? tally_.fetchesFed : tally_.fetchesFailed);
     if (!outcome.fed) tally_.lastFetchFailure = outcome.reason;
   }
-  SetStatus(window_.RowCount(kList));
+  SetStatus(window_.RowCount(kRecordList));
 }
 
 void RecordHandling::SetStatus(int rows) {
   status_shows_failure_ = failures_.unstoredRecords > 0 ||
                           failures_.seenIdsUnstored ||
                           failures_.failedFetches > 0;
-  window_.SetLabelCaption(Label::透明标签3, StatusLine(rows, failures_));
+  window_.SetLabelCaption(kStatusLabel, StatusLine(rows, failures_));
 }
 
 void RecordHandling::RestoreSeenIds() {
@@ -202,7 +196,7 @@ bool RecordHandling::SaveSeenIds() {
       record_file_.ReadyForSave(kBusyFileWait) && seen_ids_.Save(kBusyFileWait);
   record_file_.Release();
   SetSeenIdsUnstored(!saved);
-  if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kList));
+  if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kRecordList));
   return saved;
 }
 

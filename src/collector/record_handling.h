@@ -23,8 +23,9 @@
 //
 // Threads: RestoreSeenIds on the window's thread before any run; Tally and
 // EndWaitsBy on any thread; the other calls on the collection run's thread,
-// one run at a time. The window operations never wait for the window's
-// thread (main_window.h).
+// one run at a time. What it does to the window for every record (a row,
+// the status line, the check box) never waits for the window's thread;
+// reading the seen-id box after the user changed it does (main_window.h).
 
 #ifndef FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_
 #define FEED_COLLECTOR_COLLECTOR_RECORD_HANDLING_H_

@@ -22,8 +22,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr EditBox kSeenIdBox = EditBox::编辑框_去重复;
-
 // 中文 in code page 936.
 const char kChinese[] = "\xD6\xD0\xCE\xC4";
 

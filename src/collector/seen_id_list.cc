@@ -7,7 +7,6 @@
 namespace feed {
 namespace {
 
-constexpr EditBox kBox = EditBox::编辑框_去重复;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // How many of the file's last known bytes the list keeps, to tell a file
@@ -70,7 +69,7 @@ Text SeenIdList::TextForBox() {
   box_filled_ = true;
   ++fills_;
   added_since_fill_.clear();
-  taken_revision_ = window_.EditTextRevision(kBox);
+  taken_revision_ = window_.EditTextRevision(kSeenIdBox);
   return Text(list_.text());
 }
 
@@ -93,7 +92,7 @@ void SeenIdList::TakeBoxText(const Text& boxText) {
 
 void SeenIdList::TakeUserEdits() {
   // Read outside the lock: the window's thread may be waiting for it.
-  uint64_t revision = window_.EditTextRevision(kBox);
+  uint64_t revision = window_.EditTextRevision(kSeenIdBox);
   uint64_t fills = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -101,7 +100,7 @@ void SeenIdList::TakeUserEdits() {
     fills = fills_;
   }
   Text boxText;
-  if (!window_.ReadEditText(kBox, boxText)) return;  // the window is gone
+  if (!window_.ReadEditText(kSeenIdBox, boxText)) return;  // the window is gone
   std::lock_guard<std::mutex> lock(mutex_);
   // Left (and perhaps filled again) meanwhile: what was read is stale, and
   // the box handed its text over itself.

@@ -14,8 +14,6 @@ namespace {
 using namespace std::string_literals;
 using namespace std::chrono_literals;
 
-constexpr EditBox kBox = EditBox::编辑框_去重复;
-
 // A list restored from a file that is not there yet, shown by a window_.
 class SeenIdListTest : public testing::Test {
  protected:
@@ -62,7 +60,7 @@ TEST_F(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
   EXPECT_EQ(window_.SeenIdsShown(), Text("1\r\n2\r\n"));
   // The user deletes 1 and types 7: the file still holds 1, appended, yet
   // the list does not take it back.
-  window_.TypeEditText(kBox, "2\r\n7\r\n");
+  window_.TypeEditText(kSeenIdBox, "2\r\n7\r\n");
   ASSERT_EQ(list_.CatchUp(0ms), FileError::kNone);
   EXPECT_FALSE(list_.Contains("1"));
   EXPECT_TRUE(list_.Contains("7"));
@@ -76,7 +74,7 @@ TEST_F(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
   // The run adds 2 and 3 while the box shows only 1; the user types 2.
   ASSERT_EQ(list_.Add("2", 0ms), FileError::kNone);
   ASSERT_EQ(list_.Add("3", 0ms), FileError::kNone);
-  window_.TypeEditText(kBox, "1\r\n2\r\n");
+  window_.TypeEditText(kSeenIdBox, "1\r\n2\r\n");
   EXPECT_TRUE(list_.Contains("3"));
   window_.LeaveSeenIdBox();
   ASSERT_TRUE(list_.Save(0ms));
@@ -95,7 +93,7 @@ TEST_F(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   EXPECT_TRUE(list_.Contains("5"));
   EXPECT_EQ(window_.SeenIdsShown(), Text("5\r\n"));
   // The other copy's user typed an id and it saved: the file was replaced.
-  otherWindow.TypeEditText(kBox, "5\r\n6\r\n");
+  otherWindow.TypeEditText(kSeenIdBox, "5\r\n6\r\n");
   ASSERT_TRUE(other.Save(0ms));
   ASSERT_EQ(list_.CatchUp(0ms), FileError::kNone);
   EXPECT_TRUE(list_.Contains("6"));

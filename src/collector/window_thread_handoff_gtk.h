@@ -1,5 +1,7 @@
 // Runs work on the thread that owns a GLib main context and waits for it:
-// the synchronous hand-off behind every control operation of the GTK window.
+// the synchronous hand-off behind the GTK window's edit-box operations and
+// Hide. (Rows, captions, the check box and the boxes' revisions need none:
+// main_window_gtk.h.)
 //
 // The object belongs to the thread that creates it (the window's thread),
 // whose thread-default main context it joins; that thread creates, closes
