@@ -78,11 +78,30 @@ GtkWidget* NewEntry(const char* textUtf8) {
   return entry;
 }
 
+// Enter in the seen-id box: a line typed there ends as every id of the
+// list does, with CR LF.
+gboolean OnSeenIdKeyPress(GtkWidget* view, GdkEventKey* event, gpointer) {
+  GtkTextView* text_view = GTK_TEXT_VIEW(view);
+  if (gtk_text_view_im_context_filter_keypress(text_view, event)) return TRUE;
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
+      event->keyval != GDK_KEY_ISO_Enter) {
+    return FALSE;
+  }
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(text_view);
+  gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+  gtk_text_buffer_insert_interactive_at_cursor(buffer, "\r\n", 2, TRUE);
+  gtk_text_view_scroll_mark_onscreen(text_view,
+                                     gtk_text_buffer_get_insert(buffer));
+  return TRUE;
+}
+
 GtkWidget* NewSeenIdBox(GtkWidget** frame) {
   GtkWidget* view = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_CHAR);
   // Tab moves the focus on, as in the other boxes.
   gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(OnSeenIdKeyPress),
+                   nullptr);
   // Scrollable without scroll bars: the box keeps its size however long
   // the list grows, and only the lines in view are laid out.
   *frame = gtk_scrolled_window_new(nullptr, nullptr);

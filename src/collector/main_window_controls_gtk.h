@@ -1,6 +1,7 @@
 // The GTK widgets of the main window: the form (main_window_form.h) laid
-// out with its initial texts, shown in UTF-8, and its settings, nothing
-// bound to the program's events yet.
+// out with its initial texts, shown in UTF-8, and its settings (the seen-id
+// box ends a line typed there with CR LF), nothing bound to the program's
+// events yet.
 //
 // Widgets are created and used on the thread that initialised GTK. The
 // toplevel owns every other widget; destroying it frees them all.

@@ -1,7 +1,8 @@
 #include "collector/main_window_form_win32.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// After <windows.h>: it needs what that declares.
+#include <commctrl.h>
 
 #include <string>
 

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "collector/control_texts_gtk.h"
 #include "collector/display_store.h"
+#include "collector/list_row_pin_gtk.h"
 #include "collector/window_thread_handoff_gtk.h"
 #include "text/code_page.h"
 
 namespace feed {
 namespace {
-
-constexpr size_t kColumns = form::kColumnCount;
 
 class GtkMainWindowImpl final : public GtkMainWindow {
  public:
@@ -46,15 +46,6 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   void Quit() override;
 
  private:
-  // The single-line entry of |box|; null for the multi-line seen-id box.
-  GtkEntry* Entry(EditBox box) const;
-  GtkTextBuffer* SeenIds() const;
-  GtkTreeModel* Rows() const { return GTK_TREE_MODEL(c_.rows); }
-  std::string ReadText(EditBox box) const;
-  void ScrollRowIntoView(int row);
-  // Scrolls the list so that |row| is wholly in view; false when the rows
-  // have not been measured yet.
-  bool KeepRowInView(int row);
   // Shows the display state in the widgets: at once on the window's
   // thread, otherwise soon, on it.
   void DisplayChanged();
@@ -62,19 +53,15 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // Brings a batch of the display store to the widgets; true when more is
   // left for the next update (already scheduled).
   bool ShowDisplayState();
-  void InsertRowNow(const DisplayRow& cells);
   // Removes an update still to come.
   void DropDisplayUpdate();
   // Makes the program's change of |box|'s text; bumps its revision once.
   void ChangeText(EditBox box, const std::function<void()>& change);
-  void AppendUtf8(EditBox box, const std::string& utf8);
 
   // The user asked to close (close button, Escape). Window thread.
   void CloseRequested();
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
-  static gboolean OnSeenIdKeyPress(GtkWidget* view, GdkEventKey* event,
-                                   gpointer);
   static gboolean OnSeenIdFocusIn(GtkWidget* view, GdkEventFocus*,
                                   gpointer self);
   static gboolean OnSeenIdFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
@@ -87,8 +74,6 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   static void OnCollectClicked(GtkButton*, gpointer self);
   static void OnTextChanged(gpointer, gpointer revision);
   static void OnToggled(GtkToggleButton* box, gpointer checked);
-  static void OnListAllocated(GtkWidget*, GdkRectangle*, gpointer self);
-  static void OnFramePainted(GdkFrameClock*, gpointer self);
 
   MainWindowControls c_;
   WindowThreadHandoff handoff_;
@@ -112,32 +97,23 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   guint display_source_ = 0;  // the update to come, if any; source_mutex_
   // The rows the list store has. Window thread.
   int rows_shown_ = 0;
-  // The row MakeRowVisible showed last, until the frame after it is
-  // painted; -1 for none. Window thread.
-  int pinned_row_ = -1;
+  ListRowPin row_pin_;         // window thread
   SeenIdBoxFill seen_id_box_;  // window thread
 };
 
-GtkMainWindowImpl::GtkMainWindowImpl() : c_(BuildMainWindowControls()) {
+GtkMainWindowImpl::GtkMainWindowImpl()
+    : c_(BuildMainWindowControls()), row_pin_(c_.超级列表框1, c_.window) {
   g_signal_connect(c_.window, "delete-event", G_CALLBACK(OnDelete), this);
-  g_signal_connect(c_.window, "key-press-event", G_CALLBACK(OnKeyPress),
-                   this);
-  g_signal_connect(c_.编辑框_去重复, "key-press-event",
-                   G_CALLBACK(OnSeenIdKeyPress), nullptr);
+  g_signal_connect(c_.window, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(c_.编辑框_去重复, "focus-in-event",
                    G_CALLBACK(OnSeenIdFocusIn), this);
   g_signal_connect(c_.编辑框_去重复, "focus-out-event",
                    G_CALLBACK(OnSeenIdFocusOut), this);
-  g_signal_connect(c_.按钮_采集, "clicked", G_CALLBACK(OnCollectClicked),
-                   this);
-  g_signal_connect_after(c_.超级列表框1, "size-allocate",
-                         G_CALLBACK(OnListAllocated), this);
+  g_signal_connect(c_.按钮_采集, "clicked", G_CALLBACK(OnCollectClicked), this);
   for (EditBox box :
        {EditBox::编辑框_采集次数, EditBox::编辑框_采集延时, kSeenIdBox}) {
     size_t i = static_cast<size_t>(box);
-    text_owners_[i] = Entry(box) != nullptr
-                          ? static_cast<gpointer>(Entry(box))
-                          : static_cast<gpointer>(SeenIds());
+    text_owners_[i] = TextHolderOf(c_, box);
     changed_handlers_[i] =
         g_signal_connect(text_owners_[i], "changed",
                          G_CALLBACK(OnTextChanged), &revisions_[i]);
@@ -163,35 +139,9 @@ void GtkMainWindowImpl::DropDisplayUpdate() {
   display_source_ = 0;
 }
 
-GtkEntry* GtkMainWindowImpl::Entry(EditBox box) const {
-  switch (box) {
-    case EditBox::编辑框_采集次数:
-      return GTK_ENTRY(c_.编辑框_采集次数);
-    case EditBox::编辑框_采集延时:
-      return GTK_ENTRY(c_.编辑框_采集延时);
-    case kSeenIdBox:
-      break;
-  }
-  return nullptr;
-}
-
-GtkTextBuffer* GtkMainWindowImpl::SeenIds() const {
-  return gtk_text_view_get_buffer(GTK_TEXT_VIEW(c_.编辑框_去重复));
-}
-
-std::string GtkMainWindowImpl::ReadText(EditBox box) const {
-  if (GtkEntry* entry = Entry(box)) return gtk_entry_get_text(entry);
-  GtkTextIter start, end;
-  gtk_text_buffer_get_bounds(SeenIds(), &start, &end);
-  char* text = gtk_text_buffer_get_text(SeenIds(), &start, &end, TRUE);
-  std::string copy(text);
-  g_free(text);
-  return copy;
-}
-
 bool GtkMainWindowImpl::ReadEditText(EditBox box, Text& text) {
   std::string utf8;
-  if (!handoff_.Call([&] { utf8 = ReadText(box); })) return false;
+  if (!handoff_.Call([&] { utf8 = EditBoxText(c_, box); })) return false;
   text = Utf8ViewToGbk(utf8);
   return true;
 }
@@ -214,41 +164,14 @@ void GtkMainWindowImpl::ChangeText(EditBox box,
 
 void GtkMainWindowImpl::SetEditText(EditBox box, const Text& text) {
   std::string utf8 = GbkToUtf8(text);
-  handoff_.Call([&] {
-    ChangeText(box, [&] {
-      if (GtkEntry* entry = Entry(box)) {
-        gtk_entry_set_text(entry, utf8.c_str());
-      } else {
-        gtk_text_buffer_set_text(SeenIds(), utf8.data(),
-                                 static_cast<gint>(utf8.size()));
-      }
-    });
-  });
+  handoff_.Call(
+      [&] { ChangeText(box, [&] { SetEditBoxText(c_, box, utf8); }); });
 }
 
 void GtkMainWindowImpl::AppendEditText(EditBox box, const Text& text) {
   std::string utf8 = GbkToUtf8(text);
-  handoff_.Call([&] { ChangeText(box, [&] { AppendUtf8(box, utf8); }); });
-}
-
-void GtkMainWindowImpl::AppendUtf8(EditBox box, const std::string& utf8) {
-  if (GtkEntry* entry = Entry(box)) {
-    GtkEditable* editable = GTK_EDITABLE(entry);
-    gint end = gtk_entry_get_text_length(entry);
-    gtk_editable_set_position(editable, -1);
-    gtk_editable_insert_text(editable, utf8.data(),
-                             static_cast<gint>(utf8.size()), &end);
-    gtk_editable_set_position(editable, -1);
-    return;
-  }
-  GtkTextBuffer* buffer = SeenIds();
-  GtkTextIter end;
-  gtk_text_buffer_get_end_iter(buffer, &end);
-  gtk_text_buffer_insert(buffer, &end, utf8.data(),
-                         static_cast<gint>(utf8.size()));
-  gtk_text_buffer_place_cursor(buffer, &end);
-  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(c_.编辑框_去重复),
-                                     gtk_text_buffer_get_insert(buffer));
+  handoff_.Call(
+      [&] { ChangeText(box, [&] { AppendEditBoxText(c_, box, utf8); }); });
 }
 
 bool GtkMainWindowImpl::IsChecked(CheckBox) {
@@ -311,22 +234,6 @@ void GtkMainWindowImpl::ScheduleDisplayUpdateLocked() {
   g_source_unref(source);
 }
 
-void GtkMainWindowImpl::InsertRowNow(const DisplayRow& cells) {
-  std::array<gint, kColumns> columns;
-  std::array<GValue, kColumns> values{};
-  for (size_t i = 0; i < cells.size(); ++i) {
-    columns[i] = static_cast<gint>(i);
-    g_value_init(&values[i], G_TYPE_STRING);
-    g_value_set_static_string(&values[i], cells[i].c_str());
-  }
-  GtkTreeIter iter;
-  // All cells at once: the list hears of the row once.
-  gtk_list_store_insert_with_valuesv(c_.rows, &iter, -1, columns.data(),
-                                     values.data(),
-                                     static_cast<gint>(cells.size()));
-  for (GValue& value : values) g_value_unset(&value);
-}
-
 bool GtkMainWindowImpl::ShowDisplayState() {
   // Rows go into the list a batch at a time, so that the window's loop is
   // never held up long by a run far ahead of it.
@@ -343,91 +250,20 @@ bool GtkMainWindowImpl::ShowDisplayState() {
     int row = update.first_changed;
     for (const DisplayRow& cells :
          display_.Rows(update.first_changed, update.last_changed + 1)) {
-      GtkTreeIter iter;
-      if (gtk_tree_model_iter_nth_child(Rows(), &iter, nullptr, row++)) {
-        for (size_t column = 0; column < cells.size(); ++column) {
-          gtk_list_store_set(c_.rows, &iter, static_cast<gint>(column),
-                             cells[column].c_str(), -1);
-        }
-      }
+      SetListRow(c_, row++, cells);
     }
   }
   for (const DisplayRow& cells : display_.Rows(rows_shown_, update.rows)) {
-    InsertRowNow(cells);
+    AppendListRow(c_, cells);
   }
   rows_shown_ = update.rows;
-  std::array<GtkWidget*, kLabelCount> labels{};
-  labels[LabelIndex(Label::透明标签1)] = c_.透明标签1;
-  labels[LabelIndex(Label::透明标签2)] = c_.透明标签2;
-  labels[LabelIndex(Label::透明标签3)] = c_.透明标签3;
-  for (size_t i = 0; i < update.captions.size(); ++i) {
-    if (update.captions[i]) {
-      SetLabelCaptionUtf8(labels[i], update.captions[i]->c_str());
-    }
+  for (Label label : {Label::透明标签1, Label::透明标签2, Label::透明标签3}) {
+    const auto& caption =
+        update.captions[static_cast<size_t>(LabelIndex(label))];
+    if (caption) SetLabelCaptionUtf8(LabelOf(c_, label), caption->c_str());
   }
-  if (update.row_to_show >= 0) ScrollRowIntoView(update.row_to_show);
+  if (update.row_to_show >= 0) row_pin_.Show(update.row_to_show);
   return update.more;
-}
-
-void GtkMainWindowImpl::ScrollRowIntoView(int row) {
-  // The list scrolls by itself only at its next layout, before the next
-  // frame; here it scrolls at once, so that the row is in view when the
-  // operation returns.
-  GtkTreeView* view = GTK_TREE_VIEW(c_.超级列表框1);
-  if (!KeepRowInView(row)) {
-    // Rows added before the list was first measured have no height yet;
-    // a full layout measures them.
-    gtk_widget_queue_resize(GTK_WIDGET(view));
-    gtk_container_check_resize(GTK_CONTAINER(c_.window));
-    if (!KeepRowInView(row)) {
-      // Never shown: the list scrolls once it is.
-      GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-      gtk_tree_view_scroll_to_cell(view, path, nullptr, FALSE, 0.0f, 0.0f);
-      gtk_tree_path_free(path);
-      return;
-    }
-  }
-  // The next layout may still change the height of the list's visible
-  // part (a scroll bar comes or goes, the scrolled window tries sizes):
-  // until that frame is painted, every layout puts the row back in view.
-  pinned_row_ = row;
-}
-
-bool GtkMainWindowImpl::KeepRowInView(int row) {
-  // All rows are one height (the list's fixed-height mode), so a measured
-  // row's place follows from its index.
-  GtkTreeView* view = GTK_TREE_VIEW(c_.超级列表框1);
-  GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
-  GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-  GdkRectangle area;
-  gtk_tree_view_get_background_area(view, path, nullptr, &area);
-  gtk_tree_path_free(path);
-  int value = static_cast<int>(gtk_adjustment_get_value(scroll));
-  int top = value + area.y;  // |area| counts from the first row in view
-  if (area.height <= 0 || top != row * area.height) return false;
-  int bottom = top + area.height;
-  int page = static_cast<int>(gtk_adjustment_get_page_size(scroll));
-  // The scroll range, too, grows with the rows only at the next layout,
-  // which will set the same value.
-  if (bottom > gtk_adjustment_get_upper(scroll)) {
-    gtk_adjustment_set_upper(scroll, bottom);
-  }
-  if (top < value) {
-    gtk_adjustment_set_value(scroll, top);
-  } else if (bottom > value + page) {
-    gtk_adjustment_set_value(scroll, bottom - page);
-  }
-  return true;
-}
-
-void GtkMainWindowImpl::OnListAllocated(GtkWidget*, GdkRectangle*,
-                                        gpointer self) {
-  auto* window = static_cast<GtkMainWindowImpl*>(self);
-  if (window->pinned_row_ >= 0) window->KeepRowInView(window->pinned_row_);
-}
-
-void GtkMainWindowImpl::OnFramePainted(GdkFrameClock*, gpointer self) {
-  static_cast<GtkMainWindowImpl*>(self)->pinned_row_ = -1;
 }
 
 int GtkMainWindowImpl::Run(const MainWindowEvents& events) {
@@ -435,8 +271,7 @@ int GtkMainWindowImpl::Run(const MainWindowEvents& events) {
   if (events_.created) events_.created();
   if (!quit_.load()) {
     gtk_widget_show(c_.window);
-    g_signal_connect(gtk_widget_get_frame_clock(c_.window), "after-paint",
-                     G_CALLBACK(OnFramePainted), this);
+    row_pin_.WatchFrames();
     // Quit raises the flag and wakes the context, so no request to end is
     // lost, not even one made before the loop started.
     while (!quit_.load()) g_main_context_iteration(nullptr, TRUE);
@@ -484,28 +319,10 @@ gboolean GtkMainWindowImpl::OnKeyPress(GtkWidget*, GdkEventKey* event,
   return TRUE;
 }
 
-gboolean GtkMainWindowImpl::OnSeenIdKeyPress(GtkWidget* view,
-                                             GdkEventKey* event, gpointer) {
-  GtkTextView* text_view = GTK_TEXT_VIEW(view);
-  if (gtk_text_view_im_context_filter_keypress(text_view, event)) return TRUE;
-  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
-      event->keyval != GDK_KEY_ISO_Enter) {
-    return FALSE;
-  }
-  // A line typed here ends as every id of the list does.
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(text_view);
-  gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
-  gtk_text_buffer_insert_interactive_at_cursor(buffer, "\r\n", 2, TRUE);
-  gtk_text_view_scroll_mark_onscreen(text_view,
-                                     gtk_text_buffer_get_insert(buffer));
-  return TRUE;
-}
-
 void GtkMainWindowImpl::ReplaceSeenIdsQuietly(const std::string& utf8) {
   size_t i = static_cast<size_t>(kSeenIdBox);
   g_signal_handler_block(text_owners_[i], changed_handlers_[i]);
-  gtk_text_buffer_set_text(SeenIds(), utf8.data(),
-                           static_cast<gint>(utf8.size()));
+  SetEditBoxText(c_, kSeenIdBox, utf8);
   g_signal_handler_unblock(text_owners_[i], changed_handlers_[i]);
 }
 
@@ -522,7 +339,7 @@ void GtkMainWindowImpl::FillSeenIdBox() {
 void GtkMainWindowImpl::EmptySeenIdBox() {
   seen_id_box_.Leave(
       SeenIdBoxRevision(),
-      [this] { return Utf8ViewToGbk(ReadText(kSeenIdBox)); },
+      [this] { return Utf8ViewToGbk(EditBoxText(c_, kSeenIdBox)); },
       [this] { ReplaceSeenIdsQuietly(std::string()); });
 }
 

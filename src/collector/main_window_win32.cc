@@ -17,7 +17,10 @@
 // a status line cost no thread switch, which keeps a run's records from
 // waiting on the window's thread while it paints.
 
+#include "collector/main_window_win32.h"
+
 #include <windows.h>
+// After <windows.h>: they need what that declares.
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -29,11 +32,11 @@
 #include <mutex>
 #include <string>
 
+#include "collector/control_texts_win32.h"
 #include "collector/display_store.h"
 #include "collector/main_window.h"
 #include "collector/main_window_form.h"
 #include "collector/main_window_form_win32.h"
-#include "collector/main_window_win32.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -47,15 +50,6 @@ constexpr UINT kEndLoop = WM_APP + 2;
 // its period: short enough to look immediate.
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayTimerMilliseconds = 40;
-
-// A control's whole text.
-Text TextOf(HWND control) {
-  int length = ::GetWindowTextLengthW(control);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-  int got = length > 0 ? ::GetWindowTextW(control, wide.data(), length + 1) : 0;
-  wide.resize(static_cast<size_t>(got > 0 ? got : 0));
-  return GbkFromWide(wide);
-}
 
 class Win32MainWindow : public MainWindow {
  public:
@@ -117,19 +111,13 @@ class Win32MainWindow : public MainWindow {
   // rows changed since, sets the captions set since, and scrolls.
   void ApplyDisplayChanges();
   uint64_t SeenIdBoxRevision() const;
-  void SetLabelNow(HWND label, const Text& caption);
   // Window thread: puts the text appended since into the edit boxes.
   void ApplyPendingAppends();
-  LRESULT OnControlColour(HDC dc, HWND control);
 
   const DWORD thread_id_;
   const int dpi_;  // the resolution the form is laid out for
   HWND window_ = nullptr;
-  HWND link_ = nullptr;
-  HWND check_box_ = nullptr;
-  HWND list_ = nullptr;
-  std::array<HWND, kEditBoxCount> edit_boxes_{};
-  std::array<HWND, kLabelCount> labels_{};
+  win32::MainWindowControls c_;
   win32::FormFonts fonts_;
 
   MainWindowEvents events_;
@@ -193,17 +181,11 @@ bool Win32MainWindow::Create() {
 
   window_ = win32::CreateFormWindow(win32::kMainWindowClass, dpi_, this);
   if (!window_) return false;
-  win32::MainWindowControls made;
-  if (!win32::CreateMainWindowControls(window_, dpi_, fonts_, made))
+  if (!win32::CreateMainWindowControls(window_, dpi_, fonts_, c_)) {
     return false;
-  link_ = made.link;
-  check_box_ = made.check_box;
-  list_ = made.list;
-  labels_ = made.labels;
-  edit_boxes_ = made.edit_boxes;
-
-  for (HWND shows : {list_, labels_[0], labels_[1], labels_[2], edit_boxes_[0],
-                     edit_boxes_[1], edit_boxes_[2]}) {
+  }
+  for (HWND shows : {c_.list, c_.labels[0], c_.labels[1], c_.labels[2],
+                     c_.edit_boxes[0], c_.edit_boxes[1], c_.edit_boxes[2]}) {
     ::SetWindowSubclass(shows, &DisplayProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
   ::SetTimer(window_, kDisplayTimer, kDisplayTimerMilliseconds, nullptr);
@@ -211,7 +193,7 @@ bool Win32MainWindow::Create() {
 }
 
 HWND Win32MainWindow::EditHandle(EditBox box) const {
-  return edit_boxes_[static_cast<size_t>(EditBoxIndex(box))];
+  return c_.edit_boxes[static_cast<size_t>(EditBoxIndex(box))];
 }
 
 bool Win32MainWindow::OnWindowThread(const std::function<void()>& work) {
@@ -228,7 +210,7 @@ bool Win32MainWindow::OnWindowThread(const std::function<void()>& work) {
 bool Win32MainWindow::ReadEditText(EditBox box, Text& text) {
   return OnWindowThread([&] {
     ApplyPendingAppends();
-    text = TextOf(EditHandle(box));
+    text = win32::ControlText(EditHandle(box));
   });
 }
 
@@ -266,20 +248,15 @@ void Win32MainWindow::AppendEditText(EditBox box, const Text& text) {
 void Win32MainWindow::ApplyPendingAppends() {
   if (applying_appends_) return;  // the boxes' own messages come back here
   applying_appends_ = true;
-  for (size_t i = 0; i < edit_boxes_.size(); ++i) {
+  for (size_t i = 0; i < c_.edit_boxes.size(); ++i) {
     std::wstring text;
     {
       std::lock_guard<std::mutex> lock(pending_mutex_);
       text.swap(pending_appends_[i]);
     }
     if (text.empty()) continue;
-    HWND edit = edit_boxes_[i];
-    WPARAM end = static_cast<WPARAM>(::GetWindowTextLengthW(edit));
     program_is_editing_ = true;
-    ::SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
-    ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-    ::SendMessageW(edit, EM_REPLACESEL, FALSE,
-                   reinterpret_cast<LPARAM>(text.c_str()));
+    win32::AppendToEditBox(c_.edit_boxes[i], text);
     program_is_editing_ = false;
   }
   applying_appends_ = false;
@@ -331,7 +308,7 @@ void Win32MainWindow::ApplyDisplayChanges() {
   display_changed_ = false;
   DisplayUpdate update = display_.TakeUpdate(rows_shown_);
   if (update.rows != rows_shown_) {
-    ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(update.rows),
+    ::SendMessageW(c_.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(update.rows),
                    LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     rows_shown_ = update.rows;
   }
@@ -339,36 +316,26 @@ void Win32MainWindow::ApplyDisplayChanges() {
     // Only rows the list shows need drawing again: it asks for the others'
     // texts when they come into view. (Redrawing every changed row of a
     // run far ahead costs the window's thread in proportion to them.)
-    int top = static_cast<int>(::SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    int top = static_cast<int>(::SendMessageW(c_.list, LVM_GETTOPINDEX, 0, 0));
     int page =
-        static_cast<int>(::SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+        static_cast<int>(::SendMessageW(c_.list, LVM_GETCOUNTPERPAGE, 0, 0));
     int from = std::max(update.first_changed, top);
     int to = std::min(update.last_changed, top + page);
     if (from <= to) {
-      ::SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(from), to);
+      ::SendMessageW(c_.list, LVM_REDRAWITEMS, static_cast<WPARAM>(from), to);
     }
   }
   if (update.row_to_show >= 0) {
-    ::SendMessageW(list_, LVM_ENSUREVISIBLE,
+    ::SendMessageW(c_.list, LVM_ENSUREVISIBLE,
                    static_cast<WPARAM>(update.row_to_show), FALSE);
   }
   for (size_t i = 0; i < update.captions.size(); ++i) {
     if (update.captions[i]) {
-      SetLabelNow(labels_[i], Text(std::move(*update.captions[i])));
+      win32::SetLabelText(window_, c_.labels[i],
+                          Text(std::move(*update.captions[i])));
     }
   }
   applying_display_ = false;
-}
-
-void Win32MainWindow::SetLabelNow(HWND label, const Text& caption) {
-  ::SetWindowTextW(label, WideFromGbk(caption).c_str());
-  // The label draws no background: have the window repaint what lies
-  // beneath it (and the link box it overlaps), or the old text stays.
-  RECT area;
-  ::GetWindowRect(label, &area);
-  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
-  ::RedrawWindow(window_, &area, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Win32MainWindow::Hide() {
@@ -429,25 +396,9 @@ void Win32MainWindow::RequestClose() {
 }
 
 void Win32MainWindow::OnGetDisplayInfo(NMLVDISPINFOW* info) {
-  LVITEMW& item = info->item;
-  if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0) return;
-  item.pszText[0] = L'\0';
+  const LVITEMW& item = info->item;
   display_buffer_ = WideFromGbk(Text(display_.Cell(item.iItem, item.iSubItem)));
-  size_t count = std::min(display_buffer_.size(),
-                          static_cast<size_t>(item.cchTextMax) - 1);
-  display_buffer_.copy(item.pszText, count);
-  item.pszText[count] = L'\0';
-}
-
-LRESULT Win32MainWindow::OnControlColour(HDC dc, HWND control) {
-  if (control == check_box_) {
-    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-  }
-  // Labels and the link box: the window shows through around the text.
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, control == link_ ? RGB(0, 0, 255) : RGB(0, 0, 0));
-  return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+  win32::AnswerCellRequest(info, display_buffer_);
 }
 
 LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message,
@@ -484,7 +435,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       int id = LOWORD(wParam);
       int code = HIWORD(wParam);
       if (id == win32::kCheckBoxId && code == BN_CLICKED) {
-        checked_ = ::SendMessageW(check_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        checked_ =
+            ::SendMessageW(c_.check_box, BM_GETCHECK, 0, 0) == BST_CHECKED;
       } else if (id == win32::kCollectButtonId && code == BN_CLICKED) {
         if (events_.collectClicked) events_.collectClicked();
       } else if (id == win32::kLinkBoxId && code == STN_CLICKED) {
@@ -494,15 +446,16 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (code == EN_CHANGE && !program_is_editing_) {
         // The user changed a box: its text is no longer what the program
         // last put there.
-        for (size_t i = 0; i < edit_boxes_.size(); ++i) {
-          if (reinterpret_cast<HWND>(lParam) == edit_boxes_[i]) ++revisions_[i];
+        for (size_t i = 0; i < c_.edit_boxes.size(); ++i) {
+          if (reinterpret_cast<HWND>(lParam) == c_.edit_boxes[i])
+            ++revisions_[i];
         }
       }
       return 0;
     }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
+      if (header->hwndFrom == c_.list && header->code == LVN_GETDISPINFOW) {
         OnGetDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam));
       }
       // Header clicks (LVN_COLUMNCLICK) are left alone: rows keep their
@@ -510,10 +463,10 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CTLCOLORSTATIC:
-      return OnControlColour(reinterpret_cast<HDC>(wParam),
-                             reinterpret_cast<HWND>(lParam));
+      return win32::ColourControl(c_, reinterpret_cast<HDC>(wParam),
+                                  reinterpret_cast<HWND>(lParam));
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wParam) == link_) {
+      if (reinterpret_cast<HWND>(wParam) == c_.link) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
@@ -531,8 +484,8 @@ LRESULT CALLBACK Win32MainWindow::DisplayProc(HWND control, UINT message,
   // display state as it stands.
   auto* window = reinterpret_cast<Win32MainWindow*>(self);
   if (::GetDlgCtrlID(control) == win32::kListId ||
-      std::find(window->labels_.begin(), window->labels_.end(), control) !=
-          window->labels_.end()) {
+      std::find(window->c_.labels.begin(), window->c_.labels.end(), control) !=
+          window->c_.labels.end()) {
     window->ApplyDisplayChanges();
   } else {
     window->ApplyPendingAppends();
@@ -561,7 +514,8 @@ void Win32MainWindow::FillSeenIdBox() {
 
 void Win32MainWindow::EmptySeenIdBox() {
   seen_id_box_.Leave(
-      SeenIdBoxRevision(), [this] { return TextOf(EditHandle(kSeenIdBox)); },
+      SeenIdBoxRevision(),
+      [this] { return win32::ControlText(EditHandle(kSeenIdBox)); },
       [this] { ReplaceSeenIdsQuietly(std::wstring()); });
 }
 
@@ -571,31 +525,16 @@ LRESULT Win32MainWindow::SeenIdBoxProc(HWND box, UINT message, WPARAM wParam,
   if (message == WM_SETFOCUS) FillSeenIdBox();
   LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
   switch (message) {
-    case WM_GETDLGCODE: {
-      // Tab selects the whole text of a box that answers DLGC_HASSETSEL,
-      // and the next key the user typed would replace the seen-id list.
-      result &= ~static_cast<LRESULT>(DLGC_HASSETSEL);
-      // A multi-line box wants every key, Tab too, and then asks its parent
-      // to move the focus, which only a dialog does: leave Tab to the
-      // window's dialog keys, or the focus could never leave the box.
-      auto* key = reinterpret_cast<const MSG*>(lParam);
-      if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
-        result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB |
-                                        DLGC_WANTMESSAGE);
-      }
-      return result;
-    }
+    case WM_GETDLGCODE:
+      return win32::SeenIdBoxDialogCode(result, lParam);
     case WM_KILLFOCUS:
       EmptySeenIdBox();
       break;
-    case WM_SETFOCUS: {
+    case WM_SETFOCUS:
       // However the focus comes here, typing adds to the end of the list:
       // never in front of its first id, never over a selection.
-      LPARAM end = ::GetWindowTextLengthW(box);
-      ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
-      ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+      win32::PutCaretAtEnd(box);
       break;
-    }
     default:
       break;
   }
