@@ -1,5 +1,6 @@
 #include "tests/support/whole_files.h"
 
+#include <memory>
 #include <utility>
 
 namespace feed {
@@ -18,6 +19,20 @@ FileContents ReadFileIfPresent(const Text& fileName) {
     contents.bytes = Bytes(std::move(read.bytes));
   }
   return contents;
+}
+
+bool WriteWholeFileParts(const Text& fileName,
+                         std::initializer_list<std::string_view> parts) {
+  if (fileName.empty()) return false;
+  FileError error = FileError::kNone;
+  // Held while it is written: truncated only once nobody else holds it.
+  std::unique_ptr<WritableFile> file =
+      DiskFiles().OpenForWriting(fileName, /*create=*/true, error);
+  if (!file || !file->Truncate(0)) return false;
+  for (std::string_view part : parts) {
+    if (!part.empty() && file->Append(part) != FileError::kNone) return false;
+  }
+  return true;
 }
 
 }  // namespace feed

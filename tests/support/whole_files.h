@@ -34,9 +34,10 @@ struct FileContents {
 };
 FileContents ReadFileIfPresent(const Text& fileName);
 
-// Creates or truncates the file and writes every non-empty part in order.
-// While the file is open no other open of it succeeds (on Windows). False
-// for an empty name, a file that cannot be opened, or a failed write (what
+// Creates or truncates the file and writes every non-empty part in order,
+// holding it as the program holds its files (DiskFiles' OpenForWriting:
+// others may read it meanwhile, nobody else write it). False for an empty
+// name, a file that cannot be opened or is held, or a failed write (what
 // was written stays). Only empty parts leave an empty file and give true.
 bool WriteWholeFileParts(const Text& fileName,
                          std::initializer_list<std::string_view> parts);
