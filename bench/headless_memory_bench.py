@@ -48,25 +48,31 @@ class Simulator:
 def peak_rss_mib(binary, host, fetches):
     """Runs one headless run of |fetches| from a copy of |binary| in a
     folder of its own (a program in a folder it may write keeps its files
-    there); returns the program's peak resident size in MiB."""
+    there); returns the program's peak resident size in MiB and its
+    summary line."""
     with tempfile.TemporaryDirectory() as folder:
         program = os.path.join(folder, os.path.basename(binary))
         shutil.copy2(binary, program)
         environment = dict(os.environ)
         environment.pop("DISPLAY", None)
+        summary = os.path.join(folder, "summary")
         pid = os.fork()
         if pid == 0:
             devnull = os.open(os.devnull, os.O_WRONLY)
             os.dup2(devnull, 2)
+            os.dup2(os.open(summary, os.O_WRONLY | os.O_CREAT, 0o600), 1)
             os.execve(program, [program, "--headless", "--count",
                                 str(fetches), "--delay", "0",
                                 "--api-host", host],
                       environment)
         _, status, usage = os.wait4(pid, 0)
+        with open(summary) as f:
+            line = f.read().strip()
         if os.waitstatus_to_exitcode(status) != 0:
-            raise RuntimeError("%s exited with %d" %
-                               (binary, os.waitstatus_to_exitcode(status)))
-        return usage.ru_maxrss / 1024
+            raise RuntimeError("%s exited with %d: %s" %
+                               (binary, os.waitstatus_to_exitcode(status),
+                                line))
+        return usage.ru_maxrss / 1024, line
 
 
 def main():
@@ -79,19 +85,24 @@ def main():
     parser.add_argument("--many", type=int, default=6,
                         help="pages of the long run (default 6)")
     args = parser.parse_args()
-    simulator = Simulator(args.items, args.many)
-    try:
-        for binary in args.binaries:
-            few = peak_rss_mib(binary, simulator.host, args.few)
-            many = peak_rss_mib(binary, simulator.host, args.many)
-            print("%s\n  peak RSS after %d pages of %d items %7.1f MiB\n"
-                  "  peak RSS after %d pages               %7.1f MiB  "
-                  "(%.2f times)" % (binary, args.few, args.items, few,
-                                    args.many, many, many / few),
-                  flush=True)
-    finally:
-        simulator.stop()
+    def measure(binary, pages):
+        # A simulator of its own for every run: each run gets the same
+        # pages, all made before it starts.
+        simulator = Simulator(args.items, pages)
+        try:
+            return peak_rss_mib(binary, simulator.host, pages)
+        finally:
+            simulator.stop()
 
+    for binary in args.binaries:
+        few, few_summary = measure(binary, args.few)
+        many, many_summary = measure(binary, args.many)
+        print("%s\n  peak RSS after %d pages of %d items %7.1f MiB  (%s)\n"
+              "  peak RSS after %d pages               %7.1f MiB  (%s)\n"
+              "  %.2f times" % (binary, args.few, args.items, few,
+                                few_summary, args.many, many, many_summary,
+                                many / few),
+              flush=True)
 
 if __name__ == "__main__":
     main()

@@ -1,5 +1,7 @@
 #include "collector/collection_run.h"
 
+#include <utility>
+
 #include "collector/feed_record.h"
 #include "collector/fetch_outcome.h"
 #include "text/code_page.h"
@@ -58,12 +60,15 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
         access.fetch(access.url, access.body, cookies, report.statusText, stop);
     report.timedOut =
         std::chrono::steady_clock::now() - started >= access.timeout;
-    TextArray pieces = SplitText(Utf8ToGbk(reply), kPieceSeparator);
-    int count = pieces.Count();
-    if (count > 0) report.replyHead = pieces[1];
     // The last piece of a reply whose body broke off may hold a cut item.
     report.cut =
         report.statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
+    // The reply goes once it is cut into pieces: a large one is not held
+    // twice while its records are handled.
+    TextArray pieces =
+        SplitText(Utf8ToGbk(std::exchange(reply, Text())), kPieceSeparator);
+    int count = pieces.Count();
+    if (count > 0) report.replyHead = pieces[1];
     if (report.cut && count > 0) --count;
     for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
       FeedRecord record = ExtractFeedRecord(pieces[piece]);

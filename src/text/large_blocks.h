@@ -7,17 +7,20 @@
 // from the system for each use and given back when freed, the memory a run
 // holds stays what one fetch needs.
 //
-// Windows' heap already does this for blocks of half a megabyte and more:
-// there it does nothing.
+// Blocks under four megabytes stay with the heap: taking each from the
+// system costs its pages' first touch every time (measured: a whole run of
+// six 20,000-item pages a tenth slower with a one-megabyte limit than with
+// four, for 3 MB less memory). Windows' heap already gives back blocks of
+// half a megabyte and more: there it does nothing.
 
 #ifndef FEED_COLLECTOR_TEXT_LARGE_BLOCKS_H_
 #define FEED_COLLECTOR_TEXT_LARGE_BLOCKS_H_
 
 namespace feed {
 
-// Blocks of a megabyte and more are taken from the system and given back
-// when freed. Call once, at start, before any other thread runs. Where the
-// C library offers no such setting it does nothing.
+// Blocks of four megabytes and more are taken from the system and given
+// back when freed. Call once, at start, before any other thread runs.
+// Where the C library offers no such setting it does nothing.
 void GiveLargeBlocksBackWhenFreed();
 
 }  // namespace feed

@@ -11,7 +11,7 @@ namespace feed {
 void GiveLargeBlocksBackWhenFreed() {
 #if defined(__GLIBC__)
   // A fixed threshold also ends glibc's raising of it.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
 

@@ -172,7 +172,7 @@ Text Exchange::Run() {
     for (int i = 0; i < stages_; ++i) http_.ProcessEvents();
   }
   CloseHandles();
-  return reply_text_;
+  return std::move(reply_text_);  // the exchange is over: no copy of it
 }
 
 void Exchange::CloseHandles() {
