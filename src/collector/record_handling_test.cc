@@ -459,6 +459,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
   struct Files {
     FaultyFileStore& store;
     RecordHandling& records;
+    FakeMainWindow& window;
     void RewriteSeenIds(const std::string& text) {
       // In place, as an editor that writes over the same file does.
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(text)));
@@ -493,11 +494,28 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
        },
        {},
+       true,  // the list lacks nothing of the file: nothing to save
+       Line("9"),
+       oldIds + "9\r\n",
+       StatusLine(1),
+       oldIds + "9\r\n",
+       milliseconds(0)},
+      {"another copy stored 9 and holds both files past the wait while the "
+       "user added 8 by hand",
+       [&](Files& f) {
+         f.window.TypeEditText(kSeenIdBox, Text(oldIds + "8\r\n"));
+         f.RewriteSeenIds(oldIds + "9\r\n");
+         std::string lines = "old\r\n" + Line("1") + Line("9");
+         ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
+         f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
+       },
+       {},
        false,
        Line("9"),
        oldIds + "9\r\n",
        StatusLine(1, {.seenIdsUnstored = true}),
-       oldIds + "9\r\n",
+       oldIds + "8\r\n9\r\n",
        kBusyFileWait},
       {"seen-id file rewritten in place: an id appended",
        [&](Files& f) { f.RewriteSeenIds(oldIds + "7\r\n"); },
@@ -547,10 +565,10 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kNoAccess);
        },
        {"3"},
-       false,
+       true,  // the list lacks nothing of the file
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
+       StatusLine(2, {.unstoredRecords = 1}),
        oldIds,
        milliseconds(0)},
       {"a record line that cannot be taken back ends the record file's run",
@@ -582,10 +600,10 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
              [&f] { f.records.EndWaitsBy(std::chrono::steady_clock::now()); });
        },
        {"3"},
-       false,
+       true,
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
+       StatusLine(2, {.unstoredRecords = 1}),
        oldIds,
        kBusyFileRetry},
   };
@@ -603,7 +621,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     records.HandleFeedRecord(Record("1"), lock);
     records.ShowProgress();
     records.ReleaseFiles();
-    Files files{store, records};
+    Files files{store, records, window};
     c.fault(files);
     for (const char* id : c.ids) {
       records.HandleFeedRecord(Record(id), lock);
@@ -634,6 +652,8 @@ TEST_F(RecordHandlingTest, SaveThatFailsIsShownAndKeepsTheOldFile) {
   records_.BeginRun();
   Handle("1");
   records_.ShowProgress();
+  // The user deletes 0 by hand: only a save can take it from the file.
+  window_.TypeEditText(kSeenIdBox, "1\r\n");
   files_.Set(records_.SeenIdFilePath(), FileFault::kNoAccess);
   EXPECT_FALSE(records_.SaveSeenIds());
   EXPECT_EQ(Status(), StatusLine(1, {.seenIdsUnstored = true}));

@@ -20,6 +20,13 @@ std::string LineEndLacking(std::string_view tail) {
   return tail.back() == '\r' ? "\n" : "\r\n";
 }
 
+// True when SeenIdsFromFile leaves |bytes| as they are.
+bool ReadsAsItIs(std::string_view bytes) {
+  return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark &&
+         bytes.find('\0') == std::string_view::npos &&
+         (bytes.empty() || bytes.back() == '\n');
+}
+
 }  // namespace
 
 std::string SeenIdsFromFile(std::string bytes) {
@@ -58,6 +65,8 @@ void SeenIdList::Restore() {
   may_replace_file_ = file.status != FileReadStatus::kUnreadable;
   Know(file.stamp, file.bytes);
   std::lock_guard<std::mutex> lock(mutex_);
+  file_holds_list_ =
+      file.status == FileReadStatus::kRead && ReadsAsItIs(file.bytes);
   list_.Rebuild(SeenIdsFromFile(std::move(file.bytes)));
   // A box that held the list before no longer shows it.
   box_filled_ = false;
@@ -88,6 +97,7 @@ void SeenIdList::TakeBoxText(const Text& boxText) {
   added_since_fill_.clear();
   list_.Rebuild(boxText.str());
   Merge(added);
+  file_holds_list_ = false;
 }
 
 void SeenIdList::TakeUserEdits() {
@@ -171,6 +181,8 @@ FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Merge(SeenIdsFromFile(std::string(bytes)));
+    // Lines another hand wrote: the list has them its own way.
+    if (!bytes.empty()) file_holds_list_ = false;
   }
   Know(file.stamp, tail);
   return FileError::kNone;
@@ -204,6 +216,10 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
     Know(after, known_tail_ + written);
   }
   if (error != FileError::kNone) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error == FileError::kPieceLeft) file_holds_list_ = false;
+  }
+  if (error != FileError::kNone) {
     ReleaseFile();
     return error;
   }
@@ -212,12 +228,15 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   AddLocked(id);
+  // The file and the list took the same line, unless the file held more.
+  if (!nothingUnseen) file_holds_list_ = false;
   return FileError::kNone;
 }
 
 void SeenIdList::Remember(std::string_view id) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!list_.Contains(id)) AddLocked(id);
+  file_holds_list_ = false;
 }
 
 void SeenIdList::ReleaseFile() {
@@ -234,9 +253,15 @@ void SeenIdList::ReleaseFile() {
   }
 }
 
+bool SeenIdList::NeedsSave() {
+  TakeUserEdits();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !file_holds_list_;
+}
+
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
   ReleaseFile();  // a file held open cannot be replaced on Windows
-  TakeUserEdits();
+  if (!NeedsSave()) return true;
   if (!may_replace_file_) return false;
   for (std::chrono::milliseconds spent{0};; spent += kBusyFileRetry) {
     // Each try takes in what the file holds by then: another copy may
@@ -252,11 +277,11 @@ bool SeenIdList::Save(std::chrono::milliseconds wait) {
     if (error == FileError::kNone) {
       FileStamp saved = files_.Stat(file_name_);
       // Should another copy have appended already, the next look reads it.
-      if (saved.size == static_cast<int64_t>(text.size())) {
-        Know(saved, text);
-      } else {
-        Know(FileStamp(), "");
-      }
+      bool as_saved = saved.size == static_cast<int64_t>(text.size());
+      Know(as_saved ? saved : FileStamp(), as_saved ? text : "");
+      std::lock_guard<std::mutex> lock(mutex_);
+      // Unless the user's box changed the list meanwhile.
+      file_holds_list_ = as_saved && list_.text() == text;
       return true;
     }
     if (error != FileError::kBusy || spent >= wait || deadline_.Passed()) {

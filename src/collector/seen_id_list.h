@@ -88,10 +88,16 @@ class SeenIdList : public SeenIdView {
   // Lets go of the file Add holds.
   void ReleaseFile();
 
+  // False when the file holds the list exactly, as far as the list knows
+  // (as read, appended to by Add alone, or saved), so that a save would
+  // change nothing. The user's edits count.
+  bool NeedsSave();
+
   // Replaces the file's content with the list (the user's edits included)
   // once the list has taken in what the file holds now, trying again with
-  // the list as it is then while the file is busy, up to |wait|. False when
-  // the file was not replaced; the list is kept for a later Save.
+  // the list as it is then while the file is busy, up to |wait|. True at
+  // once when nothing needs saving. False when the file was not replaced;
+  // the list is kept for a later Save.
   bool Save(std::chrono::milliseconds wait);
 
   // SeenIdView, on the window's thread.
@@ -127,6 +133,8 @@ class SeenIdList : public SeenIdView {
   uint64_t fills_ = 0;
   std::string added_since_fill_;
   uint64_t taken_revision_ = 0;
+  // The file holds exactly the list's text (see NeedsSave).
+  bool file_holds_list_ = false;
 
   // The run's thread (and Restore before any run). The file as the list
   // last knew it: everything up to |known_.size| is in the list (but a

@@ -474,10 +474,12 @@ class LinuxHeadlessTest(HeadlessScenarios, unittest.TestCase):
         seen_at_stop = stuck.file_bytes(SEEN_ID_FILE)
 
         # The first copy's run goes on meanwhile: it cannot store, and must
-        # not replace the list without what the stopped copy listed.
+        # not replace the list without what the stopped copy listed. (Its
+        # summary says the list was not saved when the list had taken in
+        # the stopped copy's ids; a list the file holds needs no save.)
         result = other.finish(60)
         self.assertEqual(result.code, 1, result.out + result.err)
-        self.assertIn("seen-id list not saved", result.out)
+        self.assertRegex(result.out, r"\b[1-9][0-9]* records not stored")
         self.assertTrue(stuck.file_bytes(SEEN_ID_FILE).startswith(
             seen_at_stop))
 
