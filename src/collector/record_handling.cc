@@ -192,12 +192,12 @@ void RecordHandling::RestoreSeenIds() {
 
 bool RecordHandling::SaveSeenIds() {
   ReleaseFiles();
-  // A list the file already holds needs neither the record file nor a
-  // save: a run that stored nothing while the files were held by someone
-  // else has lost nothing of the list.
-  bool saved =
-      !seen_ids_.NeedsSave() || (record_file_.ReadyForSave(kBusyFileWait) &&
-                                 seen_ids_.Save(kBusyFileWait));
+  // Without the record file the list is not saved; that loses nothing
+  // when the file holds the list already (a run that stored nothing while
+  // someone else held the files).
+  bool saved = record_file_.ReadyForSave(kBusyFileWait)
+                   ? seen_ids_.Save(kBusyFileWait)
+                   : !seen_ids_.NeedsSave();
   record_file_.Release();
   SetSeenIdsUnstored(!saved);
   if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kRecordList));

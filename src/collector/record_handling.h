@@ -16,8 +16,9 @@
 //   past a stop's deadline (EndWaitsBy); once a wait has run out, later
 //   records of the run try without waiting.
 // - The list replaces the seen-id file only while the record file is held
-//   (or nobody can store into it) and is on disk, and only when the file
-//   does not hold the list already (SeenIdList::NeedsSave).
+//   (or nobody can store into it) and is on disk. A save left out for
+//   want of the record file fails only when the file lacks some of the
+//   list (SeenIdList::NeedsSave).
 // It also counts what each fetch came to (fetch_outcome.h) and keeps the
 // status line (status_line.h), which says what could not be stored until
 // the next run starts; the rows are shown all the same.

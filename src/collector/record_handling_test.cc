@@ -499,7 +499,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        oldIds + "9\r\n",
        StatusLine(1),
        oldIds + "9\r\n",
-       milliseconds(0)},
+       kBusyFileWait},
       {"another copy stored 9 and holds both files past the wait while the "
        "user added 8 by hand",
        [&](Files& f) {
@@ -565,10 +565,10 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kNoAccess);
        },
        {"3"},
-       true,  // the list lacks nothing of the file
+       false,
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1}),
+       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
        oldIds,
        milliseconds(0)},
       {"a record line that cannot be taken back ends the record file's run",
@@ -652,8 +652,6 @@ TEST_F(RecordHandlingTest, SaveThatFailsIsShownAndKeepsTheOldFile) {
   records_.BeginRun();
   Handle("1");
   records_.ShowProgress();
-  // The user deletes 0 by hand: only a save can take it from the file.
-  window_.TypeEditText(kSeenIdBox, "1\r\n");
   files_.Set(records_.SeenIdFilePath(), FileFault::kNoAccess);
   EXPECT_FALSE(records_.SaveSeenIds());
   EXPECT_EQ(Status(), StatusLine(1, {.seenIdsUnstored = true}));

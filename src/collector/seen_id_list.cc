@@ -261,7 +261,7 @@ bool SeenIdList::NeedsSave() {
 
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
   ReleaseFile();  // a file held open cannot be replaced on Windows
-  if (!NeedsSave()) return true;
+  TakeUserEdits();
   if (!may_replace_file_) return false;
   for (std::chrono::milliseconds spent{0};; spent += kBusyFileRetry) {
     // Each try takes in what the file holds by then: another copy may

@@ -95,9 +95,8 @@ class SeenIdList : public SeenIdView {
 
   // Replaces the file's content with the list (the user's edits included)
   // once the list has taken in what the file holds now, trying again with
-  // the list as it is then while the file is busy, up to |wait|. True at
-  // once when nothing needs saving. False when the file was not replaced;
-  // the list is kept for a later Save.
+  // the list as it is then while the file is busy, up to |wait|. False when
+  // the file was not replaced; the list is kept for a later Save.
   bool Save(std::chrono::milliseconds wait);
 
   // SeenIdView, on the window's thread.
