@@ -81,10 +81,10 @@ class DebPackageTest(CollectorScenarios, unittest.TestCase):
         # The user's first start of the program.
         shutil.rmtree(self.data_folder(), ignore_errors=True)
 
-    def start_program(self, directory):
+    def start_program(self, directory, arguments=()):
         return harness.LinuxProgram(self.environment, INSTALLED_BINARY,
                                     self.data_folder(), user=USER,
-                                    installed=True)
+                                    installed=True, arguments=arguments)
 
     def test_installs_the_program_its_menu_entry_and_icon(self):
         self.assertEqual(output("dpkg-query", "--show", "--showformat",
@@ -155,9 +155,10 @@ class ZipPackageTest(CollectorScenarios, unittest.TestCase):
     def tearDownClass(cls):
         cls.environment.close()
 
-    def start_program(self, directory):
+    def start_program(self, directory, arguments=()):
         # Started where it was unpacked: its files appear beside it.
-        return harness.WindowsProgram(self.wine, self.exe, self.folder)
+        return harness.WindowsProgram(self.wine, self.exe, self.folder,
+                                      arguments=arguments)
 
     def test_holds_the_programs_and_the_readme_alone(self):
         self.assertRegex(self.top, r"^feed-collector-\d+\.\d+\.\d+-win64$")
