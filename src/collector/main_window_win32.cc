@@ -397,6 +397,8 @@ void Win32MainWindow::RequestClose() {
 
 void Win32MainWindow::OnGetDisplayInfo(NMLVDISPINFOW* info) {
   const LVITEMW& item = info->item;
+  // Asked while the list paints: only a text request costs a conversion.
+  if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0) return;
   display_buffer_ = WideFromGbk(Text(display_.Cell(item.iItem, item.iSubItem)));
   win32::AnswerCellRequest(info, display_buffer_);
 }

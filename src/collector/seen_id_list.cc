@@ -20,28 +20,30 @@ std::string LineEndLacking(std::string_view tail) {
   return tail.back() == '\r' ? "\n" : "\r\n";
 }
 
-// True when SeenIdsFromFile leaves |bytes| as they are.
-bool ReadsAsItIs(std::string_view bytes) {
-  return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark &&
-         bytes.find('\0') == std::string_view::npos &&
-         (bytes.empty() || bytes.back() == '\n');
-}
-
 }  // namespace
 
-std::string SeenIdsFromFile(std::string bytes) {
+std::string SeenIdsFromFile(std::string bytes, bool* as_read) {
+  bool unchanged = true;
   // A list saved by an editor may start with a byte order mark; it is no
   // part of the first id.
   if (std::string_view(bytes).substr(0, kByteOrderMark.size()) ==
       kByteOrderMark) {
     bytes.erase(0, kByteOrderMark.size());
+    unchanged = false;
   }
   // A zero byte would end the text there and lose every id behind it.
-  std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+  for (char& c : bytes) {
+    if (c == '\0') {
+      c = '\n';
+      unchanged = false;
+    }
+  }
   // The next id must not be joined to a last id without its line break.
   if (!bytes.empty() && bytes.back() != '\n') {
     bytes += bytes.back() == '\r' ? "\n" : "\r\n";
+    unchanged = false;
   }
+  if (as_read) *as_read = unchanged;
   return bytes;
 }
 
@@ -65,9 +67,9 @@ void SeenIdList::Restore() {
   may_replace_file_ = file.status != FileReadStatus::kUnreadable;
   Know(file.stamp, file.bytes);
   std::lock_guard<std::mutex> lock(mutex_);
-  file_holds_list_ =
-      file.status == FileReadStatus::kRead && ReadsAsItIs(file.bytes);
-  list_.Rebuild(SeenIdsFromFile(std::move(file.bytes)));
+  bool as_read = false;
+  list_.Rebuild(SeenIdsFromFile(std::move(file.bytes), &as_read));
+  file_holds_list_ = file.status == FileReadStatus::kRead && as_read;
   // A box that held the list before no longer shows it.
   box_filled_ = false;
   added_since_fill_.clear();

@@ -148,7 +148,8 @@ class SeenIdList : public SeenIdView {
 
 // The list's bytes as read from a seen-id file: without a leading UTF-8
 // byte order mark, zero bytes as line feeds, and a last line ended.
-std::string SeenIdsFromFile(std::string bytes);
+// |as_read|, when given, tells whether that left the bytes as they were.
+std::string SeenIdsFromFile(std::string bytes, bool* as_read = nullptr);
 
 }  // namespace feed
 
