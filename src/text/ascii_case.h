@@ -1,6 +1,7 @@
-// Letter case of the ASCII letters in protocol text (header names, URL
-// schemes, proxy lists): only A to Z change; every other byte or code unit,
-// those of multi-byte characters included, stays as it is.
+// ASCII rules of protocol text (header names and values, URL schemes,
+// proxy lists): the letter case, where only A to Z change and every other
+// byte or code unit, those of multi-byte characters included, stays as it
+// is; and the spaces and tabs around a value.
 //
 // Pure; any thread.
 
@@ -22,6 +23,17 @@ inline std::string LowerAscii(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+// |text| without the spaces and tabs at either end.
+inline std::string_view TrimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
 }
 
 }  // namespace feed

@@ -12,14 +12,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
          LowerAscii(text.substr(0, prefix.size())) == LowerAscii(prefix);
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
 // The decimal number that is the whole of |text|; -1 otherwise.
 int64_t WholeNumber(std::string_view text) {
   if (text.empty() || text.size() > 18) return -1;
@@ -55,7 +47,7 @@ bool BodyShorterThanAnnounced(const Text& rawHeaders, int64_t bodyLength,
     std::string_view line = text.substr(start, end - start);
     if (StartsWithIgnoringCase(line, "Transfer-Encoding:")) return false;
     if (announced < 0 && StartsWithIgnoringCase(line, "Content-Length:"))
-      announced = WholeNumber(Trim(line.substr(15)));
+      announced = WholeNumber(TrimSpacesAndTabs(line.substr(15)));
   }
   return announced > bodyLength;
 }

@@ -52,14 +52,6 @@ std::string WithPort(std::string_view server) {
   return out;
 }
 
-std::string_view TrimSpacesAndTabs(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
 // The name of a header line, lower-cased; empty without a colon.
 std::string HeaderName(std::string_view line) {
   size_t colon = line.find(':');
