@@ -32,6 +32,27 @@ else()
   endforeach()
   install(FILES ${FEED_ICON_DIR}/feed-collector.svg
           DESTINATION share/icons/hicolor/scalable/apps)
+  # The manual page and the Debian changelog, with the project's version,
+  # compressed as Debian wants them (gzip -9n: no name, no time stamp).
+  foreach(doc feed-collector.1 changelog.Debian)
+    set(source ${PROJECT_SOURCE_DIR}/src/app/${doc})
+    if(doc STREQUAL "changelog.Debian")
+      set(source ${source}.in)
+    endif()
+    configure_file(${source} ${PROJECT_BINARY_DIR}/package/${doc} @ONLY)
+    execute_process(
+      COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/package/${doc}
+      OUTPUT_FILE ${PROJECT_BINARY_DIR}/package/${doc}.gz
+      RESULT_VARIABLE gzip_failed)
+    if(gzip_failed)
+      message(FATAL_ERROR "gzip could not compress ${doc}")
+    endif()
+  endforeach()
+  install(FILES ${PROJECT_BINARY_DIR}/package/feed-collector.1.gz
+          DESTINATION share/man/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz
+                ${PROJECT_SOURCE_DIR}/src/app/copyright
+          DESTINATION share/doc/feed-collector)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # feed-collector_1.0.0_amd64.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
