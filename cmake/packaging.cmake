@@ -89,8 +89,8 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # feed-collector_1.0.0_amd64.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-feed-collector asks the mobile feed of a short-video service for pages of
+      # The synopsis comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY.
+      "feed-collector asks the mobile feed of a short-video service for pages of
 video items and shows each item's author, ids, caption, time and video
 address in a list. New items are appended to a record file and their ids
 to a seen-id file, so that later runs skip them. It runs with a GTK window

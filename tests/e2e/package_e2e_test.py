@@ -144,7 +144,7 @@ class DebPackageTest(CollectorScenarios, unittest.TestCase):
                          "options of --help that the manual page lacks")
         for status in re.findall(r"\b(\d+) [a-z]", usage.split(
                 "Exit status:", 1)[1]):
-            self.assertRegex(text, r"(?m)^\s+%s$" % status)
+            self.assertRegex(text, r"(?m)^\s+%s\s" % status)
 
     def test_help_names_the_folder_of_the_files(self):
         usage = subprocess.run(
