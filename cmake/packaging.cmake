@@ -46,10 +46,12 @@ if(WIN32)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   set(CPACK_NSIS_DEFINES "Target amd64-unicode\n  !include FileFunc.nsh")
   # "Apps & features" shows the installed size from EstimatedSize (KiB).
+  # (Written as CPack passes it on: its configuration file keeps
+  # backslashes as they are and would expand ${...} and split at quotes.)
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
-  WriteRegDWORD SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\feed-collector" "EstimatedSize" "$0"
+  \${GetSize} '$INSTDIR' '/S=0K' $0 $1 $2
+  IntFmt $0 '0x%08X' $0
+  WriteRegDWORD SHCTX 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\feed-collector' 'EstimatedSize' $0
 ]=])
 else()
   install(TARGETS feed-collector RUNTIME DESTINATION bin)

@@ -237,7 +237,8 @@ class ZipPackageTest(CollectorScenarios, unittest.TestCase):
             shutil.rmtree(data, ignore_errors=True)
             simulator = self.simulator("--seed", "11")
             program = harness.WindowsProgram(
-                self.wine, os.path.join(folder, "feed-collector.exe"), data)
+                self.wine, os.path.join(folder, "feed-collector.exe"), data,
+                installed=True)
             self.programs.append(program)
             program.wait_for_window()
             program.set_settings(1, 0)
@@ -306,7 +307,7 @@ class InstallerPackageTest(CollectorScenarios, unittest.TestCase):
         # installed: its files go to the user's data folder.
         return harness.WindowsProgram(
             self.wine, os.path.join(self.folder, "feed-collector.exe"),
-            self.data, arguments=arguments)
+            self.data, arguments=arguments, installed=True)
 
     def registry(self):
         result = subprocess.run(
@@ -347,17 +348,22 @@ class InstallerPackageTest(CollectorScenarios, unittest.TestCase):
     def test_uninstall_removes_the_program_and_keeps_the_collected_files(self):
         # Last of the class (the names sort so): it removes the program.
         self.test_collects_new_items_and_suppresses_them_at_the_next_start()
-        kept = {name: open(os.path.join(self.data, name), "rb").read()
-                for name in os.listdir(self.data)}
-        self.assertIn("已去重复.txt", kept)
+        kept = self.data_files()
+        self.assertEqual(sorted(kept), ["去重复文本.txt", "已去重复.txt"])
         self.wine_run(self.installed + "\\Uninstall.exe", "/S")
         # The uninstaller runs on from a copy of itself and returns at once.
         harness.wait_until(
             lambda: not os.path.exists(self.folder) or None, 60,
             "the program folder removed")
         self.assertIsNone(self.registry())
-        self.assertEqual({name: open(os.path.join(self.data, name), "rb").read()
-                          for name in os.listdir(self.data)}, kept)
+        self.assertEqual(self.data_files(), kept)
+
+    def data_files(self):
+        files = {}
+        for name in os.listdir(self.data):
+            with open(os.path.join(self.data, name), "rb") as f:
+                files[name] = f.read()
+        return files
 
 
 def load_tests(loader, tests, pattern):
