@@ -10,7 +10,7 @@ FEED_PACKAGES=(
   libgtk-3-dev libxtst-dev libcurl4-openssl-dev libpcre2-dev
   iproute2 python3 curl jq
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi locales
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian man-db nsis
 )
 
 # Installs the packages of FEED_PACKAGES that are missing (needs root).

@@ -7,6 +7,7 @@
 #include "collector/program_version.h"
 #include "collector/window_program.h"
 #include "text/console.h"
+#include "text/environment.h"
 #include "text/large_blocks.h"
 
 namespace feed {
@@ -23,6 +24,8 @@ int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
       return RunHeadlessProgram(line.headless, line.apiHost);
     case ProgramMode::kHelp:
       WriteStandardOutput(Text(UsageText(program)));
+      WriteStandardOutput(Text("Files are kept in " + DataDirectory().str() +
+                               "\n"));
       return 0;
     case ProgramMode::kVersion:
       WriteStandardOutput(Text(std::string(ProgramVersionLine()) + "\n"));

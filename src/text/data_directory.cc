@@ -1,45 +1,62 @@
 #include "text/data_directory.h"
 
+#include "text/ascii_case.h"
+
 namespace feed {
 namespace {
 
 constexpr std::string_view kFolderName = "feed-collector";
 
-// Folders a package installs programs into. Even a process that may write
-// there (root) keeps its files out of them.
-bool IsSystemProgramFolder(std::string_view folder) {
-  for (std::string_view system : {"/usr", "/bin", "/sbin"}) {
-    if (folder == system) return true;
-    if (folder.size() > system.size() && folder.starts_with(system) &&
-        folder[system.size()] == '/') {
-      return true;
-    }
-  }
-  return false;
+std::string WithoutTrailing(std::string path, char separator) {
+  while (path.size() > 1 && path.back() == separator) path.pop_back();
+  return path;
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+bool SameName(std::string_view a, std::string_view b, bool ignoresCase) {
+  return ignoresCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+}
+
+// Whether |path| is |folder| or lies inside it.
+bool IsInside(std::string_view path, std::string folder,
+              const DataDirectoryFacts& facts) {
+  folder = WithoutTrailing(std::move(folder), facts.separator);
+  if (folder.empty()) return false;
+  if (path.size() == folder.size()) {
+    return SameName(path, folder, facts.ignores_case);
+  }
+  if (path.size() < folder.size() ||
+      !SameName(path.substr(0, folder.size()), folder, facts.ignores_case)) {
+    return false;
+  }
+  return folder.back() == facts.separator ||
+         path[folder.size()] == facts.separator;
 }
 
 }  // namespace
 
 std::string ChooseDataDirectory(const DataDirectoryFacts& facts) {
   std::string program(facts.program_directory);
-  bool installed = !facts.program_directory_writable ||
-                   IsSystemProgramFolder(facts.program_directory);
+  bool installed = !facts.program_directory_writable;
+  for (std::string_view folder : facts.program_folders) {
+    if (IsInside(program, std::string(folder), facts)) installed = true;
+  }
   if (!installed && !program.empty()) return program;
-  if (facts.xdg_data_home.starts_with('/')) {
-    return WithoutTrailingSlashes(std::string(facts.xdg_data_home)) + "/" +
-           std::string(kFolderName);
+  std::string user =
+      WithoutTrailing(std::string(facts.user_data_home), facts.separator);
+  if (user.empty()) return program;
+  if (user.back() != facts.separator) user += facts.separator;
+  return user + std::string(kFolderName);
+}
+
+std::string XdgDataHome(std::string_view xdg_data_home,
+                        std::string_view home) {
+  if (xdg_data_home.starts_with('/')) {
+    return WithoutTrailing(std::string(xdg_data_home), '/');
   }
-  if (!facts.home.empty()) {
-    std::string home = WithoutTrailingSlashes(std::string(facts.home));
-    if (home == "/") home.clear();
-    return home + "/.local/share/" + std::string(kFolderName);
-  }
-  return program;
+  if (home.empty()) return std::string();
+  std::string folder = WithoutTrailing(std::string(home), '/');
+  if (folder == "/") folder.clear();
+  return folder + "/.local/share";
 }
 
 }  // namespace feed

@@ -15,12 +15,13 @@ namespace feed {
 Text ProgramDirectory();
 
 // The folder that holds the record file and the seen-id file, without a
-// trailing separator, decided once at the first call. On Windows the
-// program's own folder. Elsewhere the program's own folder too, unless the
-// program is installed (in a system folder, or one it may not write): then
-// $XDG_DATA_HOME/feed-collector (default ~/.local/share/feed-collector),
-// created at that first call when missing. A folder that cannot be created
-// is still returned; writing the files there then fails visibly.
+// trailing separator, decided once at the first call (ChooseDataDirectory
+// is the rule): the program's own folder, unless the program is installed
+// (in a system program folder, or one it may not write): then
+// feed-collector in the user's data folder, %LOCALAPPDATA% on Windows,
+// $XDG_DATA_HOME (default ~/.local/share) elsewhere, created at that first
+// call when missing. A folder that cannot be created is still returned;
+// writing the files there then fails visibly.
 Text DataDirectory();
 
 // Makes |directory| the process's current directory; false on failure.

@@ -54,8 +54,10 @@ Text FindDataDirectory() {
   facts.program_directory = program;
   facts.program_directory_writable =
       !program.empty() && ::access(program.c_str(), W_OK) == 0;
-  facts.xdg_data_home = EnvironmentValue("XDG_DATA_HOME");
-  facts.home = EnvironmentValue("HOME");
+  facts.program_folders = {"/usr", "/bin", "/sbin"};
+  std::string user = XdgDataHome(EnvironmentValue("XDG_DATA_HOME"),
+                                 EnvironmentValue("HOME"));
+  facts.user_data_home = user;
   std::string folder = ChooseDataDirectory(facts);
   if (folder != program) MakeDirectories(folder);
   return TextFromPosixPath(folder);

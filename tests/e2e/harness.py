@@ -605,10 +605,12 @@ class WindowsProgram(Program):
 
     settle_seconds = 1.5
 
-    def __init__(self, wine, binary, directory, extra_env=None, arguments=()):
+    def __init__(self, wine, binary, directory, extra_env=None, arguments=(),
+                 installed=False):
         """|extra_env|: variables set for this program only; |arguments|:
-        its command line."""
-        super().__init__(wine.environment, binary, directory)
+        its command line; |installed| as for Program."""
+        super().__init__(wine.environment, binary, directory,
+                         installed=installed)
         self.wine = wine
         # The window's handle, once more than one program's window is open.
         self.handle = None
