@@ -1,5 +1,6 @@
 #include "collector/fetch_outcome.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -283,12 +284,33 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   return Text(kNoItems);
 }
 
+// A request's numbered error with its number and the address it tried
+// first ("711 127.0.0.1:9 发送请求失败!"): a line too narrow for the whole
+// reason then cuts only its words. Empty for any other failure.
+Text ShortFailureReason(const FetchReport& report, const Text& server) {
+  std::string_view status = report.statusText.view();
+  std::optional<int> code = LeadingStatus(status);
+  if (!code || *code < kFirstRequestError || *code > kLastRequestError) {
+    return Text();
+  }
+  std::string reason(status.substr(0, 3));
+  if (!server.empty()) reason += " " + server.str();
+  reason += " ";
+  if (report.timedOut) reason += std::string(kTimedOut) + ": ";
+  std::string_view words = status.substr(3);
+  reason += words.substr(std::min(words.find_first_not_of(' '), words.size()));
+  return OneLine(reason);
+}
+
 }  // namespace
 
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
   FetchOutcome outcome;
   outcome.fed = report.items > 0;
-  if (!outcome.fed) outcome.reason = FailureReason(report, server);
+  if (outcome.fed) return outcome;
+  outcome.reason = FailureReason(report, server);
+  outcome.shortReason = ShortFailureReason(report, server);
+  if (outcome.shortReason.empty()) outcome.shortReason = outcome.reason;
   return outcome;
 }
 

@@ -32,6 +32,11 @@ struct FetchOutcome {
   // Failed only: one line, code page 936, no control characters, at most
   // kFailureReasonMaxBytes bytes.
   Text reason;
+  // Failed only: the reason as a narrow line shows it (the window's status
+  // line, which may cut its end). A request's numbered error puts its
+  // number and the address it tried first ("711 127.0.0.1:9
+  // 发送请求失败!"); any other reason is the same as |reason|.
+  Text shortReason;
 };
 
 inline constexpr size_t kFailureReasonMaxBytes = 160;

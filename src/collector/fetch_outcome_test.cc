@@ -24,6 +24,8 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
     bool fed;
     const char* reason;  // UTF-8
     bool cut = false;
+    // The short form, when it is not the same as the reason.
+    const char* shortReason = nullptr;
   } cases[] = {
       {"a feed page", "200 OK", feedHead, 20, false, true, ""},
       {"every item seen before is fed all the same", "200 OK", feedHead, 20,
@@ -31,11 +33,14 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
       {"a cut reply whose whole items were handled", "713 读取数据失败!",
        feedHead, 3, false, true, ""},
       {"a cut reply without a whole item", "713 读取数据失败!", feedHead, 0,
-       false, false, "713 读取数据失败! (192.0.2.1:80)"},
-      {"nothing listening", "712 服务器未响应!", "", 0, false, false,
-       "712 服务器未响应! (192.0.2.1:80)"},
+       false, false, "713 读取数据失败! (192.0.2.1:80)", false,
+       "713 192.0.2.1:80 读取数据失败!"},
+      {"nothing listening", "711 发送请求失败!", "", 0, false, false,
+       "711 发送请求失败! (192.0.2.1:80)", false,
+       "711 192.0.2.1:80 发送请求失败!"},
       {"a request that took its whole time-out", "712 服务器未响应!", "", 0,
-       true, false, "请求超时: 712 服务器未响应! (192.0.2.1:80)"},
+       true, false, "请求超时: 712 服务器未响应! (192.0.2.1:80)", false,
+       "712 192.0.2.1:80 请求超时: 服务器未响应!"},
       {"the service refuses", "200 OK",
        "{\"result\":2,\"error_msg\":\"操作太快了\",\"host-name\":\"hb2\"}", 0,
        false, false, "操作太快了"},
@@ -95,6 +100,8 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
     FetchOutcome outcome = JudgeFetch(report, Text("192.0.2.1:80"));
     EXPECT_EQ(outcome.fed, c.fed);
     EXPECT_EQ(GbkToUtf8(outcome.reason), c.reason);
+    EXPECT_EQ(GbkToUtf8(outcome.shortReason),
+              c.shortReason ? c.shortReason : c.reason);
   }
 }
 
