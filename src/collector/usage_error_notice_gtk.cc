@@ -18,6 +18,9 @@ void ShowUsageErrorNotice(const Text& message) {
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                              GTK_BUTTONS_CLOSE, "%s", utf8.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kUsageErrorTitle);
+  // A message dialog names itself after its kind ("Error") for assistive
+  // tools; the title says more.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), kUsageErrorTitle);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration();
