@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "collector/program_main.h"
+#include "collector/usage_error_notice.h"
 #include "text/console.h"
 
 int main(int argc, char** argv) {
   int code = feed::ProgramMain("feed-collector",
-                               feed::CommandLineArguments(argc, argv));
+                               feed::CommandLineArguments(argc, argv), nullptr,
+                               &feed::ShowUsageErrorNotice);
   // At once: a run still going after the close deadline ends with the
   // process, and no global is torn down under it (exit() would run the
   // destructors of statics that the run's thread may still be using).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "collector/program_main.h"
+#include "collector/usage_error_notice.h"
 #include "text/console.h"
 #include "text/fatal_error.h"
 #include "text/win32_strings.h"
@@ -30,7 +31,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   feed::LoadLibrariesFromSystemFolderOnly();
   feed::InstallOutOfMemoryHandler();
   int code = feed::ProgramMain(
-      "feed-collector", feed::CommandLineArguments(0, nullptr), &BeforeWindow);
+      "feed-collector", feed::CommandLineArguments(0, nullptr), &BeforeWindow,
+      &feed::ShowUsageErrorNotice);
   // At once: a run still going after the close deadline ends with the
   // process, and nothing is torn down under it.
   ::ExitProcess(static_cast<UINT>(code));

@@ -202,8 +202,12 @@ TEST_F(CollectionRunTest, FailedRequestsAreCountedShownAndGoneAtTheNextRun) {
   Text reason =
       ConcatText(kNothingListening, " (", ServerOfUrl(FeedRequestUrl()), ")");
   EXPECT_EQ(tally.lastFetchFailure, reason);
+  // The status line puts the number and the address first.
+  Text shortReason =
+      ConcatText("712 ", ServerOfUrl(FeedRequestUrl()), " ",
+                 Text(std::string_view(kNothingListening).substr(4)));
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3),
-            StatusLine(0, {.failedFetches = 2, .lastFetchFailure = reason}));
+            StatusLine(0, {.failedFetches = 2, .lastFetchFailure = shortReason}));
 
   // The next run starts afresh, and a fed fetch shows the rows alone.
   feed_.answers = {{Reply({"1"})}};

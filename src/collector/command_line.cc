@@ -34,6 +34,25 @@ std::optional<int> DecimalUpTo(std::string_view digits, int largest) {
   return value;
 }
 
+// Whether |value| holds a digit the window's boxes read: ASCII or
+// full-width ("\xA3\xB0" to "\xA3\xB9" in code page 936).
+bool HasDigit(std::string_view value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c >= '0' && c <= '9') return true;
+    if (c >= 0x80 && i + 1 < value.size()) {
+      unsigned char trail = static_cast<unsigned char>(value[++i]);
+      if (c == 0xA3 && trail >= 0xB0 && trail <= 0xB9) return true;
+    }
+  }
+  return false;
+}
+
+// The addresses that name no one host to send a request to.
+bool NamesNoHost(std::string_view address) {
+  return address == "0.0.0.0" || address == "255.255.255.255";
+}
+
 CommandLine UsageError(std::string error) {
   CommandLine line;
   line.mode = ProgramMode::kUsageError;
@@ -106,6 +125,10 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
     }
     if (!option->setting) {
       std::optional<Text> host = ParseApiHost(*value);
+      if (!host && NamesNoHost(value->substr(0, value->find(':')))) {
+        return UsageError("--api-host needs the address of one host, not " +
+                          std::string(*value));
+      }
       if (!host) {
         return UsageError(
             "--api-host needs an IPv4 address and an optional "
@@ -115,6 +138,12 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
       }
       line.apiHost = *host;
       continue;
+    }
+    // A box's text without a digit reads as 0, but on a command line it
+    // is a mistake ("--count two" would fetch nothing and succeed).
+    if (!HasDigit(*value)) {
+      return UsageError(std::string(option->name) + " needs a number, not " +
+                        std::string(*value));
     }
     line.headless.*(option->setting) = Text(*value);
     if (!setting_given) setting_given = std::string(option->name);
@@ -148,7 +177,7 @@ std::optional<Text> ParseApiHost(std::string_view value) {
     }
     start = dot + 1;
   }
-  if (parts != 4) return std::nullopt;
+  if (parts != 4 || NamesNoHost(address)) return std::nullopt;
   if (colon == std::string_view::npos) return Text(address);
   std::optional<int> port = DecimalUpTo(value.substr(colon + 1), 65535);
   if (!port || *port == 0) return std::nullopt;
@@ -177,8 +206,9 @@ std::string UsageText(std::string_view program) {
          "  --no-suppress  keep duplicates and store nothing, as the "
          "window's\n"
          "                 unchecked box does\n"
-         "Numbers are read as the window reads its boxes: \"3.9\" is 3, no "
-         "digit is 0.\n"
+         "Numbers are read as the window reads its boxes (\"3.9\" is 3), "
+         "but one\n"
+         "without a digit is refused.\n"
          "  --api-host ADDRESS[:PORT]\n"
          "                 the feed service's IPv4 address, port 80 unless "
          "given,\n"

@@ -20,8 +20,9 @@ namespace feed {
 
 // The form's settings for a run without a window. The two numbers stay the
 // texts that were given: the run reads them as it reads the window's boxes
-// (TextToInt: leading blanks skipped, full-width digits folded, "3.9" is 3,
-// no digit is 0), so both ways of running agree on every value.
+// (TextToInt: leading blanks skipped, full-width digits folded, "3.9" is 3),
+// so both ways of running agree on every value they both take; a text
+// without a digit is refused here (see ParseCommandLine).
 struct HeadlessSettings {
   // The form's own defaults, as the window starts with them.
   Text fetchCount = Text(form::kCountInitial);  // 编辑框_采集次数
@@ -59,15 +60,18 @@ struct CommandLine {
 //   --help, -h, --version
 // A later value replaces an earlier one. A value that is missing (the
 // option is last, or the next argument starts with "--") or empty, an
-// address that ParseApiHost refuses, an unknown option, any other argument,
-// and a headless setting without --headless are usage errors; so is
-// --version beside anything else.
+// address that ParseApiHost refuses, a --count or --delay without a digit
+// (ASCII or full-width; the window reads such a box as 0, a command line
+// means something else by it), an unknown option, any other argument, and a
+// headless setting without --headless are usage errors; so is --version
+// beside anything else.
 CommandLine ParseCommandLine(const std::vector<Text>& arguments);
 
 // An IPv4 address in four decimal parts from 0 to 255 (no leading zeros:
 // "010" might be read as octal elsewhere), optionally ":" and a port from
 // 1 to 65535. Returns it as the request's URL names it, ":80" left out;
-// nullopt for anything else (a host name, a missing part, port 0).
+// nullopt for anything else (a host name, a missing part, port 0) and for
+// 0.0.0.0 and 255.255.255.255, which name no one host.
 std::optional<Text> ParseApiHost(std::string_view value);
 
 // The usage, several lines each ended by "\n"; |program| is the name the

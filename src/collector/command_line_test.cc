@@ -40,6 +40,9 @@ TEST(CommandLineTest, Modes) {
       // Full-width digits, as a Chinese keyboard types them into a box.
       {Args({"--headless", "--count", "\xA3\xB1\xA3\xB2"}),
        ProgramMode::kHeadless, "\xA3\xB1\xA3\xB2", "10", true},
+      // Any digit makes a number, read as the window reads its box.
+      {Args({"--headless", "--count", "x9", "--delay", "\xA3\xB0"}),
+       ProgramMode::kHeadless, "x9", "\xA3\xB0", true},
       {Args({"--help"}), ProgramMode::kHelp, "100", "10", true},
       {Args({"--headless", "--bogus", "-h"}), ProgramMode::kHelp, "100", "10",
        true},
@@ -81,6 +84,21 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {Args({"--api-host", "1.2.3"}),
        "--api-host needs an IPv4 address and an optional port from 1 to "
        "65535 (a.b.c.d or a.b.c.d:port), not 1.2.3"},
+      {Args({"--api-host", "10.20.30.400"}),
+       "--api-host needs an IPv4 address and an optional port from 1 to "
+       "65535 (a.b.c.d or a.b.c.d:port), not 10.20.30.400"},
+      {Args({"--api-host", "0.0.0.0"}),
+       "--api-host needs the address of one host, not 0.0.0.0"},
+      {Args({"--headless", "--api-host=255.255.255.255:8080"}),
+       "--api-host needs the address of one host, not 255.255.255.255:8080"},
+      // The window reads a box without a digit as 0; a command line that
+      // says "two" means something else.
+      {Args({"--headless", "--count", "two"}), "--count needs a number, not two"},
+      {Args({"--headless", "--delay=-"}), "--delay needs a number, not -"},
+      {Args({"--headless", "--count", " "}), "--count needs a number, not  "},
+      // A double-byte character whose second byte is no digit.
+      {Args({"--headless", "--count", "\xA3\xC1"}),
+       "--count needs a number, not \xA3\xC1"},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.error);
@@ -118,8 +136,8 @@ TEST(CommandLineTest, ApiHostIsAnIpv4AddressAndAPort) {
     const char* host;
   } cases[] = {
       {"192.0.2.1", "192.0.2.1"},
-      {"0.0.0.0", "0.0.0.0"},
-      {"255.255.255.255:65535", "255.255.255.255:65535"},
+      {"0.0.0.1", "0.0.0.1"},
+      {"255.255.255.254:65535", "255.255.255.254:65535"},
       {"127.0.0.1:1", "127.0.0.1:1"},
       // The default port is left out, so the request is the same as
       // without it.
@@ -139,6 +157,8 @@ TEST(CommandLineTest, ApiHostIsAnIpv4AddressAndAPort) {
       "localhost",   "feed.example", " 1.2.3.4",
       "1.2.3.4 ",    "[::1]:80",     "1.2.3.4/24",
       ".1.2.3",      "1.2.3.4.",     "99999999999.1.1.1",
+      "0.0.0.0",     "0.0.0.0:8080", "255.255.255.255",
+      "255.255.255.255:65535",
   };
   for (const char* error : errors) {
     EXPECT_FALSE(ParseApiHost(error).has_value()) << error;

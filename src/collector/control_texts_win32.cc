@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collector/status_line.h"
 #include "text/win32_strings.h"
 
 namespace feed::win32 {
@@ -51,6 +52,27 @@ void SetLabelText(HWND window, HWND label, const Text& caption) {
   ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
   ::RedrawWindow(window, &area, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+Text FitStatusLabel(HWND label, const Text& line) {
+  RECT client;
+  if (!::GetClientRect(label, &client)) return line;
+  HDC dc = ::GetDC(label);
+  if (!dc) return line;
+  // A label without a font of its own (null) draws with the DC's.
+  auto font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
+  HGDIOBJ before = font ? ::SelectObject(dc, font) : nullptr;
+  Text fitted =
+      FitStatusLine(line, client.right - client.left, [dc](const Text& text) {
+        std::wstring wide = WideFromGbk(text);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
+                                &size);
+        return static_cast<int>(size.cx);
+      });
+  if (before) ::SelectObject(dc, before);
+  ::ReleaseDC(label, dc);
+  return fitted;
 }
 
 void AnswerCellRequest(NMLVDISPINFOW* request, const std::wstring& cell) {

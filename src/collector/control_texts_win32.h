@@ -35,6 +35,9 @@ LRESULT SeenIdBoxDialogCode(LRESULT result, LPARAM key);
 // Sets a transparent label's caption on |window| and has the window
 // repaint what lies beneath, or the old text stays.
 void SetLabelText(HWND window, HWND label, const Text& caption);
+// |line|, a status line (status_line.h), cut to the width of |label| as
+// measured on the label's own device context with its font.
+Text FitStatusLabel(HWND label, const Text& line);
 // Answers the list's request for a cell's text (LVN_GETDISPINFOW) with
 // |cell|, cut to the room it gives.
 void AnswerCellRequest(NMLVDISPINFOW* request, const std::wstring& cell);

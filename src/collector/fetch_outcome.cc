@@ -1,8 +1,14 @@
 #include "collector/fetch_outcome.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/bytes.h"
+#include "text/code_page.h"
+#include "text/utf16_bytes.h"
 
 namespace feed {
 namespace {
@@ -21,6 +27,11 @@ constexpr char kEmptyFeedList[] =
 constexpr char kNoItems[] =
     "\xBB\xD8\xB8\xB4\xD6\xD0\xC3\xBB\xD3\xD0\xD7\xF7\xC6\xB7";
 constexpr std::string_view kEllipsis = "\xA1\xAD";
+// "服务拒绝": the service answered with a result code and no words.
+constexpr char kRefused[] = "\xB7\xFE\xCE\xF1\xBE\xDC\xBE\xF8";
+
+// The "result" of a reply the service means as a feed page.
+constexpr long long kResultFed = 1;
 
 // The number a status text starts with ("500 Internal Server Error"), if
 // it starts with three digits and then a blank or its end.
@@ -35,9 +46,15 @@ std::optional<int> LeadingStatus(std::string_view status) {
   return code;
 }
 
-// The string value of the reply's "error_msg" key, as it stands between
-// its quotes (escapes kept); nullopt without one.
-std::optional<std::string_view> ServiceMessage(std::string_view reply) {
+// The raw string value of the reply's "error_msg" key, as it stands
+// between its quotes (escapes kept), and whether its closing quote came;
+// nullopt without one (a null or a number is none).
+struct RawMessage {
+  std::string_view text;
+  bool closed = false;
+};
+
+std::optional<RawMessage> ServiceMessage(std::string_view reply) {
   constexpr std::string_view kKey = "\"error_msg\"";
   size_t at = reply.find(kKey);
   if (at == std::string_view::npos) return std::nullopt;
@@ -62,8 +79,146 @@ std::optional<std::string_view> ServiceMessage(std::string_view reply) {
       i += reply[i] == '\\' ? 2 : 1;
     }
   }
+  RawMessage message;
+  message.closed = i < reply.size();
   if (i > reply.size()) i = reply.size();
-  return reply.substr(start, i - start);
+  message.text = reply.substr(start, i - start);
+  return message;
+}
+
+// The integer value of the reply's first "result" key; nullopt without
+// one, or when its value is no integer.
+std::optional<long long> ServiceResult(std::string_view reply) {
+  constexpr std::string_view kKey = "\"result\"";
+  size_t at = reply.find(kKey);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t i = reply.find_first_not_of(" \t\r\n", at + kKey.size());
+  if (i == std::string_view::npos || reply[i] != ':') return std::nullopt;
+  i = reply.find_first_not_of(" \t\r\n", i + 1);
+  if (i == std::string_view::npos) return std::nullopt;
+  bool negative = reply[i] == '-';
+  if (negative) ++i;
+  size_t digits = 0;
+  long long value = 0;
+  for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+    if (++digits > 18) return std::nullopt;
+    value = value * 10 + (reply[i] - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// The four hex digits at |at|, or nullopt.
+std::optional<uint16_t> HexUnit(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  uint16_t unit = 0;
+  for (char c : text.substr(at, 4)) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    unit = static_cast<uint16_t>(unit << 4 | digit);
+  }
+  return unit;
+}
+
+// The character that JSON's short escape with |letter| stands for (a line
+// feed for "n"); 0 when there is no such escape.
+char ShortEscape(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return letter;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+// One UTF-16 unit of the Basic Multilingual Plane, not a surrogate, in
+// code page 936: "?" when the code page has no code for it.
+std::string UnitToGbk(uint16_t unit) {
+  if (unit == 0) return " ";  // a text holds no zero byte
+  if (unit < 0x80) return std::string(1, static_cast<char>(unit));
+  char utf16[2];
+  StoreUnit(unit, utf16);
+  return Utf16ToGbk(Bytes(std::string_view(utf16, 2))).str();
+}
+
+// |raw| with JSON's string escapes decoded into code page 936. An escape
+// that is no escape (an unknown letter, "\u" without four hex digits) is
+// kept as it stands, and so is one cut short by the end of |raw|, unless
+// the message itself was cut there (|cut|): then it is left out. A
+// surrogate pair is one character, which code page 936 cannot hold: "?";
+// so is a surrogate without its partner.
+std::string DecodeMessage(std::string_view raw, bool cut) {
+  std::string text;
+  for (size_t i = 0; i < raw.size();) {
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c >= 0x80) {
+      text.append(raw.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (c != '\\') {
+      text += raw[i++];
+      continue;
+    }
+    if (i + 1 >= raw.size()) {  // nothing after the backslash
+      if (!cut) text += '\\';
+      break;
+    }
+    char letter = raw[i + 1];
+    if (char simple = ShortEscape(letter)) {
+      text += simple;
+      i += 2;
+      continue;
+    }
+    if (letter != 'u') {
+      text.append(raw.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    std::optional<uint16_t> unit = HexUnit(raw, i + 2);
+    if (!unit) {
+      bool cutByTheEnd = raw.size() - (i + 2) < 4 &&
+                         raw.find_first_not_of("0123456789abcdefABCDEF",
+                                               i + 2) == std::string_view::npos;
+      if (cut && cutByTheEnd) break;
+      text.append(raw.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    i += 6;
+    if (*unit < 0xD800 || *unit > 0xDFFF) {
+      text += UnitToGbk(*unit);
+      continue;
+    }
+    // A high surrogate takes the low one that follows it, if any.
+    if (*unit <= 0xDBFF && i + 1 < raw.size() && raw[i] == '\\' &&
+        raw[i + 1] == 'u') {
+      std::optional<uint16_t> low = HexUnit(raw, i + 2);
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) i += 6;
+    }
+    text += '?';
+  }
+  return text;
 }
 
 // |text| as one safe line: control characters (a terminal's escapes, line
@@ -102,14 +257,22 @@ Text FailureReason(const FetchReport& report, const Text& server) {
     if (!server.empty()) reason += " (" + server.str() + ")";
     return OneLine(reason);
   }
-  std::optional<std::string_view> message =
-      ServiceMessage(report.replyHead.view());
+  std::string message;
+  if (std::optional<RawMessage> raw = ServiceMessage(report.replyHead.view())) {
+    message = DecodeMessage(raw->text, !raw->closed);
+    if (!raw->closed && !message.empty()) message += kEllipsis;
+  }
   if (code && (*code < 200 || *code > 299)) {
     std::string reason = "HTTP " + std::to_string(*code);
-    if (message && !message->empty()) reason += ": " + std::string(*message);
+    if (!message.empty()) reason += ": " + message;
     return OneLine(reason);
   }
-  if (message && !message->empty()) return OneLine(*message);
+  if (!message.empty()) return OneLine(message);
+  std::optional<long long> result = ServiceResult(report.replyHead.view());
+  if (result && *result != kResultFed) {
+    return Text(kRefused + std::string("(result ") + std::to_string(*result) +
+                ")");
+  }
   std::string_view reply = report.replyHead.view();
   size_t first = reply.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return Text(kEmptyReply);
@@ -121,12 +284,33 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   return Text(kNoItems);
 }
 
+// A request's numbered error with its number and the address it tried
+// first ("711 127.0.0.1:9 发送请求失败!"): a line too narrow for the whole
+// reason then cuts only its words. Empty for any other failure.
+Text ShortFailureReason(const FetchReport& report, const Text& server) {
+  std::string_view status = report.statusText.view();
+  std::optional<int> code = LeadingStatus(status);
+  if (!code || *code < kFirstRequestError || *code > kLastRequestError) {
+    return Text();
+  }
+  std::string reason(status.substr(0, 3));
+  if (!server.empty()) reason += " " + server.str();
+  reason += " ";
+  if (report.timedOut) reason += std::string(kTimedOut) + ": ";
+  std::string_view words = status.substr(3);
+  reason += words.substr(std::min(words.find_first_not_of(' '), words.size()));
+  return OneLine(reason);
+}
+
 }  // namespace
 
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
   FetchOutcome outcome;
   outcome.fed = report.items > 0;
-  if (!outcome.fed) outcome.reason = FailureReason(report, server);
+  if (outcome.fed) return outcome;
+  outcome.reason = FailureReason(report, server);
+  outcome.shortReason = ShortFailureReason(report, server);
+  if (outcome.shortReason.empty()) outcome.shortReason = outcome.reason;
   return outcome;
 }
 

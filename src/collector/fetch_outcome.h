@@ -32,6 +32,11 @@ struct FetchOutcome {
   // Failed only: one line, code page 936, no control characters, at most
   // kFailureReasonMaxBytes bytes.
   Text reason;
+  // Failed only: the reason as a narrow line shows it (the window's status
+  // line, which may cut its end). A request's numbered error puts its
+  // number and the address it tried first ("711 127.0.0.1:9
+  // 发送请求失败!"); any other reason is the same as |reason|.
+  Text shortReason;
 };
 
 inline constexpr size_t kFailureReasonMaxBytes = 160;
@@ -40,9 +45,12 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 // whole items is fed). Otherwise failed, and the reason is the first of:
 // the web request's error text, naming |server| ("192.0.2.1:80") and
 // whether the request timed out; "HTTP " and a status that is not 2xx; the
-// service's own "error_msg", verbatim; the program's own words for a JSON
-// reply that broke off, an empty reply, an empty feed list or a reply
-// without items.
+// service's own "error_msg" with JSON's escapes decoded (what code page 936
+// cannot hold becomes "?", an escape that is none is kept as it stands, and
+// a message the reply cut off ends in "…"); "服务拒绝(result N)" for a
+// reply whose "result" is not 1 and that has no message; the program's own
+// words for a JSON reply that broke off, an empty reply, an empty feed list
+// or a reply without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
 // "host:port" of an http URL ("http://192.0.2.1/..." gives "192.0.2.1:80");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,6 +35,51 @@ std::string ProgressLine(const HeadlessTally& tally, bool suppress) {
   if (tally.lastFetchFailed)
     line += ", this fetch failed: " + tally.lastFailure;
   return line;
+}
+
+std::string CompactProgressLine(const HeadlessTally& tally, bool suppress) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f s", tally.seconds);
+  std::string line = "fetch " + std::to_string(tally.fetch) + "/" +
+                     std::to_string(tally.fetches) + ": ";
+  if (suppress) {
+    line += std::to_string(tally.stored) + " stored, " +
+            std::to_string(tally.duplicates) + " dup, " +
+            std::to_string(tally.recordsNotStored) + " unstored, ";
+  } else {
+    line += std::to_string(tally.collected) + " collected, ";
+  }
+  line += std::to_string(tally.fetchesFailed) + " failed, ";
+  line += seconds;
+  if (tally.seenIdsFailed) line += ", list not saved";
+  if (tally.lastFetchFailed) line += ", failed: " + tally.lastFailure;
+  return line;
+}
+
+std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
+                               int columns) {
+  std::string line = ProgressLine(tally, suppress);
+  if (columns <= 0) return line;
+  // The last column is left free: a character written there makes some
+  // consoles wrap at once.
+  const size_t room = static_cast<size_t>(columns - 1);
+  // Code page 936 takes one byte for a character one column wide and two
+  // for one two columns wide.
+  if (line.size() <= room) return line;
+  line = CompactProgressLine(tally, suppress);
+  if (line.size() <= room) return line;
+  constexpr std::string_view kCut = "...";
+  if (room < kCut.size()) return std::string(room, '.');
+  std::string cut;
+  for (size_t i = 0; i < line.size();) {
+    size_t length =
+        static_cast<unsigned char>(line[i]) >= 0x80 && i + 1 < line.size() ? 2
+                                                                           : 1;
+    if (cut.size() + length > room - kCut.size()) break;
+    cut.append(line, i, length);
+    i += length;
+  }
+  return cut + std::string(kCut);
 }
 
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,
@@ -127,7 +173,8 @@ HeadlessTally HeadlessCollection::Tally() {
 
 void HeadlessCollection::Report(bool fetchDone) {
   HeadlessTally tally = Tally();
-  std::string line = ProgressLine(tally, suppress_);
+  int columns = output_.inPlace && output_.columns ? output_.columns() : 0;
+  std::string line = FittedProgressLine(tally, suppress_, columns);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!output_.progress) return;
   if (!output_.inPlace) {
@@ -137,7 +184,10 @@ void HeadlessCollection::Report(bool fetchDone) {
   // Blanks over what is left of a longer line drawn before: a Windows
   // console knows no "erase to the end of the line".
   size_t length = line.size();
-  if (drawn_ > length) line.append(drawn_ - length, ' ');
+  // Never beyond the terminal's width, which may have shrunk since.
+  size_t blanks = drawn_;
+  if (columns > 0) blanks = std::min(blanks, static_cast<size_t>(columns - 1));
+  if (blanks > length) line.append(blanks - length, ' ');
   drawn_ = length;
   output_.progress(Text("\r" + line));
 }

@@ -37,6 +37,9 @@ struct HeadlessOutput {
   // When true the progress is one line redrawn in place (a terminal); else
   // one line per fetch.
   bool inPlace = false;
+  // In place only: the terminal's width in columns now, asked at every
+  // redraw; null, or 0, when it does not say.
+  std::function<int()> columns;
   // The summary line (standard output).
   std::function<void(const Text&)> summary;
 };
@@ -63,6 +66,20 @@ struct HeadlessTally {
 // is so, and ", this fetch failed: REASON" when the fetch just done failed.
 // No line break.
 std::string ProgressLine(const HeadlessTally& tally, bool suppress);
+// The same counts in fewer words, for a narrow terminal: "fetch 3/10: 57
+// stored, 3 dup, 0 unstored, 1 failed, 1.2 s" (with suppression off "fetch
+// 3/10: 60 collected, 1 failed, 1.2 s"), ", list not saved", and
+// ", failed: REASON" when the fetch just done failed.
+std::string CompactProgressLine(const HeadlessTally& tally, bool suppress);
+
+// The progress line for a terminal |columns| wide (0: any width), which it
+// must not reach, lest the terminal wrap it and the next redraw leave it
+// behind: ProgressLine when it fits, else CompactProgressLine, cut at a
+// character's start and ended by "..." when that does not fit either. A
+// double-byte character takes two columns.
+std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
+                               int columns);
+
 // The summary: "finished: " (or "stopped: " when interrupted) and the
 // counts for the whole run as the progress line gives them, then
 // ", last failure: REASON" when a fetch failed. No line break.

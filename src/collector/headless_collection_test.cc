@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -63,6 +65,52 @@ TEST(HeadlessCollectionTest, LinesSayTheCounts) {
   tally.lastFetchFailed = false;
   EXPECT_EQ(ProgressLine(tally, true).find("this fetch failed"),
             std::string::npos);
+}
+
+TEST(HeadlessCollectionTest, ATerminalsLineFitsItsWidth) {
+  HeadlessTally tally;
+  tally.fetch = 1;
+  tally.fetches = 5;
+  // "fetch 1 of 5, 0 stored, 0 duplicates skipped, 0 records not stored,
+  // 0 fetches failed, 0.0 s": 91 columns.
+  const std::string whole = ProgressLine(tally, true);
+  ASSERT_EQ(whole.size(), 91u);
+  const std::string reason =
+      "\xB2\xD9\xD7\xF7\xCC\xAB\xBF\xEC\xC1\xCB";  // 操作太快了
+  struct Case {
+    const char* what;
+    int columns;
+    bool failed;
+    std::string line;
+  } cases[] = {
+      {"a terminal that does not say", 0, false, whole},
+      {"room for the whole line", 92, false, whole},
+      {"the last column stays free", 91, false,
+       "fetch 1/5: 0 stored, 0 dup, 0 unstored, 0 failed, 0.0 s"},
+      {"80 columns", 80, false,
+       "fetch 1/5: 0 stored, 0 dup, 0 unstored, 0 failed, 0.0 s"},
+      {"the compact line with its reason", 80, true,
+       "fetch 1/5: 0 stored, 0 dup, 0 unstored, 1 failed, 0.0 s, failed: " +
+           reason},
+      {"cut", 21, false, "fetch 1/5: 0 stor..."},
+      // Not in the middle of a double-byte character: room for 操作 and
+      // one column of 太.
+      {"cut before a double-byte character", 74, true,
+       "fetch 1/5: 0 stored, 0 dup, 0 unstored, 1 failed, 0.0 s, failed: "
+       "\xB2\xD9\xD7\xF7..."},
+      {"a terminal narrower than the dots", 3, false, ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tally.lastFetchFailed = c.failed;
+    tally.fetchesFailed = c.failed ? 1 : 0;
+    tally.lastFailure = c.failed ? reason : "";
+    std::string line = FittedProgressLine(tally, true, c.columns);
+    EXPECT_EQ(line, c.line);
+    if (c.columns > 0) {
+      EXPECT_LT(line.size(), static_cast<size_t>(c.columns));
+    }
+  }
 }
 
 TEST(HeadlessCollectionTest, ExitStatusTellsWhatWentWrongFirst) {
@@ -339,6 +387,29 @@ TEST(HeadlessCollectionTest, OnATerminalOneLineIsRedrawnInPlace) {
   EXPECT_EQ(p.find('\n'), p.size() - 1);
   size_t last = p.rfind('\r');
   EXPECT_EQ(p.substr(last + 1).rfind("fetch 3 of 3, 15 stored", 0), 0u);
+}
+
+TEST(HeadlessCollectionTest, OnANarrowTerminalEveryRedrawFitsIt) {
+  ScratchDirectory dir;
+  auto out = std::make_shared<Output>();
+  HeadlessOutput output = Into(out, /*inPlace=*/true);
+  std::atomic<int> columns{120};
+  output.columns = [&columns] { return columns.exchange(60); };
+  HeadlessCollection collection(Settings("3"), dir.path(),
+                                AccessTo(std::make_shared<Feed>()),
+                                std::move(output));
+  EXPECT_EQ(collection.Run(), kExitCollected);
+  const std::string& p = out->progress;
+  ASSERT_EQ(p.find('\n'), p.size() - 1);
+  // Each redraw, blanks over a longer line before it included, stays
+  // within the terminal's width once it shrank to 60 columns.
+  TextArray redraws = SplitText(Text(p.substr(0, p.size() - 1)), "\r");
+  ASSERT_GT(redraws.Count(), 2);
+  for (int i = 3; i <= redraws.Count(); ++i) {
+    EXPECT_LT(redraws[i].view().size(), 60u) << redraws[i].str();
+  }
+  EXPECT_EQ(redraws[redraws.Count()].view().rfind("fetch 3/3: 15 stored", 0),
+            0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost) {
   HeadlessOutput output;
   output.progress = &WriteStandardError;
   output.inPlace = StandardErrorIsTerminal();
+  output.columns = &StandardErrorColumns;
   output.summary = &WriteStandardOutput;
   // Never destroyed: the process ends right after Run, and a run left
   // behind past the close deadline may still be using it.

@@ -203,12 +203,10 @@ void CentreOnMonitor(GtkWidget* window) {
                   screen.y + (screen.height - form::kWindowHeight) / 2);
 }
 
-}  // namespace
-
-void SetLabelCaptionUtf8(GtkWidget* label, const char* captionUtf8) {
-  // U+2002 EN SPACE is half an em wide, as a blank is beside CJK text in
-  // the form's fonts: "采集延时:         毫秒" then leaves the gap that the
-  // edit box between its words needs.
+// |captionUtf8| as a label shows it. U+2002 EN SPACE is half an em wide,
+// as a blank is beside CJK text in the form's fonts: "采集延时:         毫秒"
+// then leaves the gap that the edit box between its words needs.
+std::string ShownCaption(const char* captionUtf8) {
   std::string shown;
   for (const char* p = captionUtf8; *p != '\0'; ++p) {
     if (*p == ' ') {
@@ -217,7 +215,38 @@ void SetLabelCaptionUtf8(GtkWidget* label, const char* captionUtf8) {
       shown += *p;
     }
   }
-  gtk_label_set_text(GTK_LABEL(label), shown.c_str());
+  return shown;
+}
+
+}  // namespace
+
+void SetLabelCaptionUtf8(GtkWidget* label, const char* captionUtf8) {
+  gtk_label_set_text(GTK_LABEL(label), ShownCaption(captionUtf8).c_str());
+}
+
+int LabelCaptionWidth(GtkWidget* label, const char* captionUtf8) {
+  PangoLayout* layout =
+      pango_layout_copy(gtk_label_get_layout(GTK_LABEL(label)));
+  pango_layout_set_width(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_text(layout, ShownCaption(captionUtf8).c_str(), -1);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  return width;
+}
+
+int LabelRoom(GtkWidget* label) {
+  int width = gtk_widget_get_allocated_width(label);
+  if (!gtk_widget_get_realized(label) || width <= 1) {
+    gtk_widget_get_size_request(label, &width, nullptr);
+  }
+  GtkStyleContext* style = gtk_widget_get_style_context(label);
+  GtkStateFlags state = gtk_style_context_get_state(style);
+  GtkBorder padding{}, border{};
+  gtk_style_context_get_padding(style, state, &padding);
+  gtk_style_context_get_border(style, state, &border);
+  return width - padding.left - padding.right - border.left - border.right;
 }
 
 MainWindowControls BuildMainWindowControls() {

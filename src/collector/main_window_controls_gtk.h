@@ -49,6 +49,15 @@ MainWindowControls BuildMainWindowControls();
 // as wide as half a CJK character, like the fonts the form was laid out for.
 void SetLabelCaptionUtf8(GtkWidget* label, const char* captionUtf8);
 
+// How wide |captionUtf8| is as SetLabelCaptionUtf8 shows it in |label|, in
+// pixels, rounded up: measured with a copy of the label's own Pango layout
+// (its font, without its width and ellipsis).
+int LabelCaptionWidth(GtkWidget* label, const char* captionUtf8);
+
+// The width |label| has for its text, in pixels: its allocation (its size
+// request before it has one) less its CSS padding and border.
+int LabelRoom(GtkWidget* label);
+
 }  // namespace feed
 
 #endif  // FEED_COLLECTOR_COLLECTOR_MAIN_WINDOW_CONTROLS_GTK_H_

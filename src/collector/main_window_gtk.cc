@@ -12,6 +12,8 @@
 #include "collector/control_texts_gtk.h"
 #include "collector/display_store.h"
 #include "collector/list_row_pin_gtk.h"
+#include "collector/main_window_controls_gtk.h"
+#include "collector/status_line.h"
 #include "collector/window_thread_handoff_gtk.h"
 #include "text/code_page.h"
 
@@ -260,7 +262,19 @@ bool GtkMainWindowImpl::ShowDisplayState() {
   for (Label label : {Label::透明标签1, Label::透明标签2, Label::透明标签3}) {
     const auto& caption =
         update.captions[static_cast<size_t>(LabelIndex(label))];
-    if (caption) SetLabelCaptionUtf8(LabelOf(c_, label), caption->c_str());
+    if (!caption) continue;
+    GtkWidget* widget = LabelOf(c_, label);
+    if (label == kStatusLabel) {
+      // Cut here, where the label's font and width are known; Pango's own
+      // ellipsis would cut the failure counts before the reason.
+      Text fitted = FitStatusLine(
+          Utf8ViewToGbk(*caption), LabelRoom(widget), [&](const Text& line) {
+            return LabelCaptionWidth(widget, GbkToUtf8(line).c_str());
+          });
+      SetLabelCaptionUtf8(widget, GbkToUtf8(fitted).c_str());
+    } else {
+      SetLabelCaptionUtf8(widget, caption->c_str());
+    }
   }
   if (update.row_to_show >= 0) row_pin_.Show(update.row_to_show);
   return update.more;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "collector/status_line.h"
 #include "text/code_page.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
@@ -503,6 +504,67 @@ TEST_F(GtkMainWindowTest, MakeRowVisibleScrollsBeforeItReturns) {
 
 // Every control operation from a thread other than the window's, checked
 // against the widgets afterwards.
+// The status line is cut by the window, measured in the label's font:
+// the counts stay whole, a cut reason ends in "…)", and Pango never has to
+// put an ellipsis of its own anywhere.
+TEST_F(GtkMainWindowTest, TheStatusLineIsCutToTheLabelAndNoFurther) {
+  std::string wide_characters;
+  for (int i = 0; i < 300; ++i) wide_characters += "操";
+  struct Case {
+    const char* what;
+    RunFailures failures;
+    bool cut;
+  } cases[] = {
+      {"a reason that fits", {0, false, 2, Gbk("操作太快了")}, false},
+      {"three failures and a long reason",
+       {12, true, 3, Gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
+       true},
+      {"300 wide letters", {0, false, 1, Text(std::string(300, 'W'))}, true},
+      {"300 double-byte characters",
+       {0, false, 1, Gbk(wide_characters.c_str())},
+       true},
+  };
+  // As the label shows blanks.
+  auto shownAs = [](const Text& gbk) {
+    std::string shown;
+    for (char ch : GbkToUtf8(gbk)) {
+      shown += ch == ' ' ? std::string("\u2002") : std::string(1, ch);
+    }
+    return shown;
+  };
+  auto has = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  RunShown(*window_, [&] {
+    GtkWidget* label = c().透明标签3;
+    for (const Case& t : cases) {
+      SCOPED_TRACE(t.what);
+      Text line = StatusLine(35, t.failures);
+      window_->SetLabelCaption(kStatusLabel, line);
+      std::string shown = LabelText(label);
+      if (!t.cut) {
+        EXPECT_EQ(shown, shownAs(line));
+      } else {
+        // Every count, in one form or another, then a cut reason.
+        EXPECT_EQ(shown.rfind(shownAs(Gbk("采集到:35 条")), 0), 0u) << shown;
+        if (t.failures.unstoredRecords > 0) {
+          EXPECT_TRUE(has(shown, ":12")) << shown;
+        }
+        if (t.failures.seenIdsUnstored) {
+          EXPECT_TRUE(has(shown, "去重")) << shown;
+        }
+        EXPECT_TRUE(has(shown, ":" + std::to_string(t.failures.failedFetches)))
+            << shown;
+        EXPECT_EQ(shown.substr(shown.size() - 4), "\u2026)") << shown;
+      }
+      EXPECT_FALSE(
+          pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))))
+          << shown;
+    }
+    window_->Quit();
+  });
+}
+
 TEST_F(GtkMainWindowTest, OperationsFromAnotherThreadReachTheWidgets) {
   const Text long_id(std::string(300, '9'));
   std::thread worker;

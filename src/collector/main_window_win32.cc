@@ -330,10 +330,13 @@ void Win32MainWindow::ApplyDisplayChanges() {
                    static_cast<WPARAM>(update.row_to_show), FALSE);
   }
   for (size_t i = 0; i < update.captions.size(); ++i) {
-    if (update.captions[i]) {
-      win32::SetLabelText(window_, c_.labels[i],
-                          Text(std::move(*update.captions[i])));
+    if (!update.captions[i]) continue;
+    Text caption(std::move(*update.captions[i]));
+    // Cut here, where the label's font and width are known.
+    if (i == static_cast<size_t>(LabelIndex(kStatusLabel))) {
+      caption = win32::FitStatusLabel(c_.labels[i], caption);
     }
+    win32::SetLabelText(window_, c_.labels[i], caption);
   }
   applying_display_ = false;
 }

@@ -13,7 +13,9 @@
 
 #include "collector/collector_app_test.h"
 #include "collector/main_window_contract_test.h"
+#include "collector/status_line.h"
 #include "tests/support/form_layout_win32.h"
+#include "text/code_page.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -513,6 +515,71 @@ TEST_P(Win32MainWindowTest,
     EXPECT_TRUE(WaitFor([&] { return keyboard.focus() == control(win32::kCheckBoxId); }))
         << "the focus is on control " << ::GetDlgCtrlID(keyboard.focus());
     EXPECT_EQ(w.EditText(EditBox::编辑框_去重复), Text(ids + "42"));
+  }
+}
+
+// The status line is cut by the window, measured in the label's own font:
+// what the label holds fits it, the counts stay, and a cut reason ends in
+// "…)".
+TEST_P(Win32MainWindowTest, TheStatusLineIsCutToTheLabel) {
+  FEED_START_WINDOW_OR_SKIP();
+  auto gbk = [](const char* utf8) { return Utf8ToGbk(Text(utf8)); };
+  std::string wide_characters;
+  for (int i = 0; i < 300; ++i) wide_characters += "操";
+  struct Case {
+    const char* what;
+    RunFailures failures;
+    // Whole, cut, or as the font has it (-1).
+    int cut;
+  } cases[] = {
+      {"a reason that fits", {0, false, 2, gbk("操作太快了")}, 0},
+      {"a failed connection",
+       {0, false, 2, gbk("711 127.0.0.1:9 发送请求失败!")}, -1},
+      {"three failures and a long reason",
+       {12, true, 3, gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
+       1},
+      {"300 wide letters", {0, false, 1, Text(std::string(300, 'W'))}, 1},
+      {"300 double-byte characters",
+       {0, false, 1, gbk(wide_characters.c_str())},
+       1},
+  };
+  HWND label = control(win32::kStatusLabelId);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    Text line = StatusLine(35, each.failures);
+    MainWindowContractTest::window().SetLabelCaption(kStatusLabel, line);
+    // Asked from here, the label answers with what it shows.
+    wchar_t buffer[1024] = {};
+    int length = ::GetWindowTextW(label, buffer, 1024);
+    std::wstring shown(buffer, static_cast<size_t>(length));
+    std::string utf8 = GbkToUtf8(GbkFromWide(shown));
+    if (each.cut >= 0) {
+      EXPECT_EQ(GbkFromWide(shown) != line, each.cut == 1) << utf8;
+    }
+    if (GbkFromWide(shown) != line) {
+      EXPECT_EQ(shown.substr(0, 4), L"采集到:") << utf8;
+      EXPECT_EQ(shown.substr(shown.size() - 2), L"…)") << utf8;
+      EXPECT_NE(shown.find(L":" + std::to_wstring(each.failures.failedFetches)),
+                std::wstring::npos)
+          << utf8;
+      if (each.failures.unstoredRecords > 0) {
+        EXPECT_NE(shown.find(L":12"), std::wstring::npos) << utf8;
+      }
+      if (each.failures.seenIdsUnstored) {
+        EXPECT_NE(shown.find(L"去重"), std::wstring::npos) << utf8;
+      }
+    }
+    RECT client;
+    ::GetClientRect(label, &client);
+    HDC dc = ::GetDC(label);
+    HGDIOBJ before = ::SelectObject(
+        dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()),
+                            &size);
+    ::SelectObject(dc, before);
+    ::ReleaseDC(label, dc);
+    EXPECT_LE(size.cx, client.right - client.left) << utf8;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "collector/program_main.h"
 
+#include <algorithm>
 #include <string>
 
 #include "collector/command_line.h"
@@ -13,7 +14,8 @@
 namespace feed {
 
 int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
-                void (*beforeWindow)()) {
+                void (*beforeWindow)(),
+                void (*showUsageError)(const Text& message)) {
   GiveLargeBlocksBackWhenFreed();
   CommandLine line = ParseCommandLine(arguments);
   switch (line.mode) {
@@ -33,9 +35,13 @@ int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
     case ProgramMode::kUsageError:
       break;
   }
-  WriteStandardError(Text(std::string(program) + ": " + line.error + "\n" +
-                          UsageSynopsis(program) + "Run \"" +
-                          std::string(program) + " --help\" for more.\n"));
+  Text message(std::string(program) + ": " + line.error + "\n" +
+               UsageSynopsis(program) + "Run \"" + std::string(program) +
+               " --help\" for more.\n");
+  WriteStandardError(message);
+  bool forWindow = std::find(arguments.begin(), arguments.end(),
+                             Text("--headless")) == arguments.end();
+  if (showUsageError && forWindow) showUsageError(message);
   return kExitUsage;
 }
 

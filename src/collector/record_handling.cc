@@ -168,7 +168,7 @@ void RecordHandling::ShowProgress() {
 void RecordHandling::FetchEnded(const FetchOutcome& outcome) {
   if (!outcome.fed) {
     ++failures_.failedFetches;
-    failures_.lastFetchFailure = outcome.reason;
+    failures_.lastFetchFailure = outcome.shortReason;
   }
   {
     std::lock_guard<std::mutex> lock(tally_mutex_);

@@ -1,9 +1,14 @@
 // The status line under the result list (透明标签3), as every window shows
 // it: how many rows the list holds, then what went wrong in the run, if
-// anything.
+// anything. Composed here whole; a window with a screen cuts it to its
+// label with FitStatusLine, measuring with the label's own font.
+//
+// Platform-free; every function is safe to call from any thread.
 
 #ifndef FEED_COLLECTOR_COLLECTOR_STATUS_LINE_H_
 #define FEED_COLLECTOR_COLLECTOR_STATUS_LINE_H_
+
+#include <functional>
 
 #include "text/text_primitives.h"
 
@@ -14,19 +19,31 @@ struct RunFailures {
   int unstoredRecords = 0;  // records shown but not stored
   bool seenIdsUnstored = false;
   int failedFetches = 0;
-  Text lastFetchFailure{};  // the reason of the last failed fetch
+  // The last failed fetch's reason in its short form
+  // (FetchOutcome::shortReason).
+  Text lastFetchFailure{};
 };
 
 // "采集到:" n " 条" exactly while nothing failed; then, as far as each
 // applies, " 未保存:" and the unstored records " 条", " 去重复未保存", and
 // " 请求失败:" with the failed fetches, " 次" and the last reason in
-// brackets. The reason is cut (ending in "…") or left out so that the line
-// fits the form's status label at 96 dots per inch.
+// brackets. Never cut: see FitStatusLine.
 Text StatusLine(int rowCount, const RunFailures& failures = {});
 
-// A width, in the form's pixels, that |text| does not exceed in the form's
-// 9-point font (double-byte characters 12 pixels, others at most 7).
-int EstimatedWidth(const Text& text);
+// How wide |text| (code page 936) is as a label shows it, in pixels.
+using TextWidth = std::function<int(const Text& text)>;
+
+// |line|, as StatusLine made it, for a label |room| pixels wide whose font
+// |width| measures: the whole line when it fits. Otherwise the counts come
+// first, the reason after them: the counts in the first of three forms
+// that leaves room for at least one character of the reason (as written;
+// without " 条" and " 次" after the failure counts; in shorter words,
+// " 未存:M", " 去重未存", " 失败:K"), the reason whole or cut at a
+// character's start and ended by "…)". Without room for any of the reason
+// the brackets go, and the counts take the first form that fits, or the
+// shortest. "采集到:N 条" is never shortened. A line StatusLine did not make
+// is returned as it is.
+Text FitStatusLine(const Text& line, int room, const TextWidth& width);
 
 }  // namespace feed
 

@@ -32,6 +32,11 @@ void WriteStandardError(const Text& text);
 // pipe.
 bool StandardErrorIsTerminal();
 
+// The width, in columns, of the terminal standard error shows on, as it is
+// now (the user may resize it); 0 when it is no terminal or does not say.
+// Any thread.
+int StandardErrorColumns();
+
 }  // namespace feed
 
 #endif  // FEED_COLLECTOR_TEXT_CONSOLE_H_

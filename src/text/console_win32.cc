@@ -77,4 +77,13 @@ bool StandardErrorIsTerminal() {
          ::GetConsoleMode(stream, &mode);
 }
 
+int StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE),
+                                    &info)) {
+    return 0;
+  }
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 }  // namespace feed

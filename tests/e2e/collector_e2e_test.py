@@ -26,6 +26,7 @@ BUILD = os.path.join(harness.ROOT, "build")
 CAPTION = ("Quenlo快手采集无水印视频软件  feed-collector  "
            "https://feed-collector.example/")
 LINK_TEXT = "项目主页: feed-collector"
+USAGE_ERROR_TITLE = "feed-collector: bad command line"
 
 
 def build_file(variable, *parts):
@@ -257,6 +258,48 @@ class CollectorScenarios(Scenarios):
         self.wait_for_status(
             program, "采集到:%d 条 请求失败:1 次(HTTP 500)" % len(records))
         self.close_and_wait(program)
+
+    def test_a_failed_connection_shows_its_address_and_a_long_reason_is_cut(
+            self):
+        # Nothing listens on port 9 of the loopback address.
+        program = self.program("--api-host", "127.0.0.1:9")
+        program.set_settings(1, 0)
+        program.click(program.window().button())
+        status = self.wait_for_status(program, "采集到:0 条 请求失败:1 次(")
+        # The number and the address first, whatever is cut after them.
+        self.assertRegex(status, r"\(7\d\d 127\.0\.0\.1:9[ )]")
+        self.assertTrue(status.endswith(")"), status)
+        self.close_and_wait(program)
+
+        # A service message far too long for the label: cut, with its end
+        # shown, and the count before it.
+        simulator = self.simulator("--seed", "18", "--fault", "long-error",
+                                   address="127.0.0.1")
+        program = self.program("--api-host", simulator.host_and_port)
+        program.set_settings(1, 0)
+        program.click(program.window().button())
+        status = self.wait_for_status(program, "采集到:0 条 请求失败:1 次(W")
+        self.assertTrue(status.endswith("WW…)"), status)
+        self.close_and_wait(program)
+
+    def test_a_bad_option_of_the_window_program_is_shown(self):
+        program = self.start_program(self.directory,
+                                     ("--api-host", "10.20.30.400"))
+        self.programs.append(program)
+        notice = harness.wait_until(
+            lambda: next(iter(program.windows_titled(USAGE_ERROR_TITLE)),
+                         None), 60, "the usage error's box", interval=0.3)
+        shown = " ".join(notice.texts())
+        self.assertIn("not 10.20.30.400", shown)
+        self.assertIn("Usage: ", shown)
+        self.assertIn("not 10.20.30.400", program.error_output())
+        buttons = [c for c in notice.controls if c["role"] == "push button"]
+        self.assertEqual(len(buttons), 1, notice.controls)
+        program.click(buttons[0])
+        self.assertEqual(program.wait_for_exit(20), 2)
+        # Nothing was written beside it.
+        self.assertEqual(os.listdir(self.directory),
+                         [os.path.basename(program.binary)])
 
     def test_api_host_sends_the_requests_there(self):
         simulator = self.simulator("--seed", "17", address="127.0.0.1")

@@ -544,16 +544,20 @@ class LinuxProgram(Program):
         for window in windows:
             self.xdotool("windowmove", window, left, top)
 
-    def window(self):
+    def windows_titled(self, prefix):
+        """The program's windows whose title starts with |prefix|."""
         output = self.environment.query(
             self._as_user + [SYSTEM_PYTHON,
                              os.path.join(HERE, "atspi_window.py"),
                              str(self.process.pid)], env=self.env)
         if output is None:
-            return None
-        windows = json.loads(output)["windows"]
-        shown = [w for w in windows if w["title"].startswith(CAPTION_PREFIX)]
-        return Window(shown[0]) if shown else None
+            return []
+        return [Window(w) for w in json.loads(output)["windows"]
+                if w["title"].startswith(prefix)]
+
+    def window(self):
+        shown = self.windows_titled(CAPTION_PREFIX)
+        return shown[0] if shown else None
 
 
 def open_wine_environment(address, window_probe):
@@ -620,13 +624,17 @@ class WindowsProgram(Program):
                 env=dict(wine.env, **(extra_env or {})),
                 cwd="/", stdout=subprocess.DEVNULL, stderr=errors)
 
-    def windows(self):
+    def windows_titled(self, prefix):
+        """The visible windows whose title starts with |prefix|."""
         output = self.environment.query(
-            ["wine", self.wine.window_probe, CAPTION_PREFIX], env=self.wine.env)
+            ["wine", self.wine.window_probe, prefix], env=self.wine.env)
         if output is None:
             return []
         return [Window(w) for w in json.loads(output)["windows"]
                 if w["visible"]]
+
+    def windows(self):
+        return self.windows_titled(CAPTION_PREFIX)
 
     def window(self):
         windows = [w for w in self.windows()

@@ -13,12 +13,18 @@ Binaries as collector_e2e_test.py finds them (FEED_COLLECTOR_LINUX; the
 console twin: FEED_COLLECTOR_WINDOWS_CONSOLE).
 """
 
+import fcntl
 import os
+import pty
 import re
+import select
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
+import unicodedata
 import unittest
 
 import collector_e2e_test as base
@@ -61,6 +67,54 @@ class Result:
         return self._match().group(8)
 
 
+def terminal_screen(text, columns):
+    """The rows a terminal |columns| wide shows after |text|, as far as
+    this program's output needs (and Wine's console, which redraws it):
+    characters (Chinese ones two columns wide), line feeds, carriage
+    returns, the wrap at the last column, erasing to the end of the row and
+    moving right; the rows without their trailing blanks."""
+    rows = [[]]
+    column = 0
+    pending_wrap = False
+    for escape, ch in re.findall(r"(\x1b\[[?0-9;]*[A-Za-z])|(.)", text,
+                                 re.S):
+        if escape:
+            count = re.sub(r"\D", "", escape[2:-1])
+            if escape.endswith("K"):
+                del rows[-1][column:]
+            elif escape.endswith("C"):
+                column = min(columns - 1, column + int(count or 1))
+            continue
+        if ch == "\n":
+            rows.append([])
+            column = 0
+            pending_wrap = False
+            continue
+        if ch == "\r":
+            column = 0
+            pending_wrap = False
+            continue
+        width = 2 if unicodedata.east_asian_width(ch) in "WF" else 1
+        if pending_wrap or column + width > columns:
+            rows.append([])
+            column = 0
+            pending_wrap = False
+        row = rows[-1]
+        while len(row) < column + width:
+            row.append(" ")
+        row[column] = ch
+        for extra in range(1, width):
+            row[column + extra] = ""
+        column += width
+        if column >= columns:
+            pending_wrap = True
+            column = columns - 1
+    shown = ["".join(row).rstrip() for row in rows]
+    while shown and not shown[-1]:
+        shown.pop()
+    return shown
+
+
 class HeadlessProgram(harness.Program):
     """The program in its own directory, started once per call of start()
     with the given options; its output goes to files."""
@@ -94,6 +148,40 @@ class HeadlessProgram(harness.Program):
     def run(self, *options, timeout=120):
         self.start(*options)
         return self.finish(timeout)
+
+    def run_on_terminal(self, columns, *options, timeout=120):
+        """Runs the program with standard output and error on a terminal
+        (a pty) |columns| wide; returns its exit status and what the
+        terminal received."""
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", 24, columns, 0, 0))
+        try:
+            self.process = self.environment.start(
+                self.command(options), env=self.env, cwd="/",
+                stdin=slave, stdout=slave, stderr=slave,
+                start_new_session=True)
+        finally:
+            os.close(slave)
+        received = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([master], [], [], 0.5)
+                if not ready:
+                    if self.process.poll() is not None:
+                        break
+                    continue
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # the other side is closed
+                    break
+                if not chunk:
+                    break
+                received += chunk
+        finally:
+            os.close(master)
+        return self.wait_for_exit(10), received
 
 
 class LinuxHeadless(HeadlessProgram):
@@ -379,6 +467,22 @@ class HeadlessScenarios(base.Scenarios):
     def write_file(self, name, text, directory=None):
         with open(os.path.join(directory or self.directory, name), "wb") as f:
             f.write(text.encode())
+
+    def test_on_an_80_column_terminal_one_progress_line_stays(self):
+        simulator = self.simulator("--seed", "13", "--fault", "error@3")
+        program = self.program()
+        code, received = program.run_on_terminal(
+            80, "--headless", "--count", "5", "--delay", "0")
+        self.assertEqual(code, 0, received)
+        screen = terminal_screen(received.decode("utf-8", "replace"), 80)
+        summary = next(i for i, row in enumerate(screen)
+                       if row.startswith("finished: "))
+        # One progress line, redrawn in place, and the whole summary after
+        # it (which may wrap: it is not redrawn).
+        self.assertEqual(len(screen[:summary]), 1, screen)
+        self.assertRegex(screen[0], r"^fetch 5/5: \d+ stored, ")
+        self.assertIn("last failure: 操作太快了", "".join(screen[summary:]))
+        self.assertEqual(len(simulator.requests()), 5)
 
     def test_bad_options_exit_two_and_touch_nothing(self):
         simulator = self.simulator("--seed", "12")

@@ -8,6 +8,7 @@ one over a later one.
 
 KINDS = {
     "error": "an error object: result 2, \"操作太快了\"",
+    "long-error": "an error object: result 2, a message of 300 \"W\"",
     "empty": "a feed reply with an empty list",
     "cut": "the connection closes in the middle of an item, before "
            "Content-Length bytes (or the last chunk) were sent",

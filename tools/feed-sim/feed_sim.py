@@ -138,6 +138,8 @@ class FeedService:
     def _planned_reply(self, fault):
         if fault == "error":
             return Reply("error", body=_error_object(2, "操作太快了")), []
+        if fault == "long-error":
+            return Reply("long-error", body=_error_object(2, "W" * 300)), []
         if fault == "empty":
             text = feed_items.reply_json([], self._generator.llsid())
             return Reply("empty", body=text.encode("utf-8")), []
