@@ -51,7 +51,7 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   // every fetch.
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
   records.BeginRun();
-  Text cookies;
+  Text cookies = access.cookies;
   const Text server = ServerOfUrl(access.url);
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
     FetchReport report;

@@ -21,11 +21,39 @@ void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {
   PumpingWait(milliseconds, /*unit=*/0, &stop);
 }
 
-FeedAccess ProductFeedAccess(const Text& apiHost) {
+FeedAccess ProductFeedAccess(const ProgramSettings& settings) {
   FeedAccess access;
-  if (!apiHost.empty()) access.url = FeedRequestUrl(apiHost);
-  access.fetch = &FetchFeedPage;
   access.pause = &PauseBetweenFetches;
+  if (!settings.request && settings.proxy.server.empty()) {
+    if (!settings.apiHost.empty()) access.url = FeedRequestUrl(settings.apiHost);
+    access.fetch = &FetchFeedPage;
+    return access;
+  }
+  int method = kMethodPost;
+  Text headers;
+  if (settings.request) {
+    const UserRequest& request = *settings.request;
+    access.url = Text(request.url);
+    access.body = Text(request.body);
+    access.cookies = Text(request.cookies);
+    method = WebRequestMethod(request);
+    headers = RequestHeaderText(request);
+  } else if (!settings.apiHost.empty()) {
+    access.url = FeedRequestUrl(settings.apiHost);
+  }
+  ProxySetting proxy = settings.proxy;
+  access.fetch = [method, headers, proxy](const Text& url, const Text& body,
+                                          Text& cookies, Text& statusText,
+                                          const StopSignal& stop) {
+    return WebRequest(url, method, body, &cookies, /*newCookies=*/nullptr,
+                      headers, /*responseHeaders=*/nullptr,
+                      /*noRedirect=*/false, /*user=*/Text(),
+                      /*password=*/Text(), proxy.server, proxy.user,
+                      proxy.password,
+                      static_cast<int>(kFeedRequestTimeout.count()),
+                      /*redirectTarget=*/nullptr, &statusText,
+                      /*responseBody=*/nullptr, &stop);
+  };
   return access;
 }
 
