@@ -52,7 +52,8 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
   records.BeginRun();
   Text cookies = access.cookies;
-  const Text server = ServerOfUrl(access.url);
+  const Text server =
+      access.server.empty() ? ServerOfUrl(access.url) : access.server;
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
     FetchReport report;
     auto started = std::chrono::steady_clock::now();

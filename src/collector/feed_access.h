@@ -13,7 +13,9 @@ namespace feed {
 // One request as a run makes it with the built-in request: POST to |url|
 // with |body| and the run's cookie text, every other setting at its
 // default (default headers, no proxy or credentials, 30 s time-out,
-// redirects followed); broken off when |stop| is requested.
+// redirects followed); broken off when |stop| is requested. A failure the
+// HTTP service can explain has its words after the web request's error
+// text (WithConnectionFailure).
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
                    Text& statusText, const StopSignal& stop);
 
@@ -25,7 +27,8 @@ void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop);
 // headers as requestHeaders, body, and its cookies as every run's starting
 // cookie text), else the built-in one to their api-host (empty: the
 // address the program was built with); through their proxy when they name
-// one. Without a request file or a proxy each fetch is FetchFeedPage.
+// one, which failure reasons then name as the server. Without a request
+// file or a proxy each fetch is FetchFeedPage.
 FeedAccess ProductFeedAccess(const ProgramSettings& settings = {});
 
 }  // namespace feed

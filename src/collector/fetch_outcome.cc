@@ -131,14 +131,21 @@ FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
 }
 
 Text ServerOfUrl(const Text& url) {
-  constexpr std::string_view kScheme = "http://";
   std::string_view rest = url.view();
-  if (rest.substr(0, kScheme.size()) != kScheme) return Text();
-  rest.remove_prefix(kScheme.size());
+  std::string_view port;
+  if (rest.substr(0, 7) == "http://") {
+    rest.remove_prefix(7);
+    port = ":80";
+  } else if (rest.substr(0, 8) == "https://") {
+    rest.remove_prefix(8);
+    port = ":443";
+  } else {
+    return Text();
+  }
   std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
   if (host.empty()) return Text();
   if (host.find(':') != std::string_view::npos) return Text(host);
-  return Text(std::string(host) + ":80");
+  return Text(std::string(host) + std::string(port));
 }
 
 }  // namespace feed

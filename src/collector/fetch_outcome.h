@@ -45,8 +45,8 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 // without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
-// "host:port" of an http URL ("http://192.0.2.1/..." gives "192.0.2.1:80");
-// empty for anything else.
+// "host:port" of an http or https URL ("http://192.0.2.1/..." gives
+// "192.0.2.1:80", "https://h/" gives "h:443"); empty for anything else.
 Text ServerOfUrl(const Text& url);
 
 }  // namespace feed

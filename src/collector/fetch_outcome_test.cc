@@ -104,7 +104,9 @@ TEST(FetchOutcomeTest, ServerOfUrl) {
       {"http://192.0.2.1/rest/n/feed/list?type=7", "192.0.2.1:80"},
       {"http://127.0.0.1:8080/rest", "127.0.0.1:8080"},
       {"http://10.0.0.1?x", "10.0.0.1:80"},
-      {"https://10.0.0.1/", ""},
+      {"https://10.0.0.1/", "10.0.0.1:443"},
+      {"https://feed.example:8443/p", "feed.example:8443"},
+      {"ftp://10.0.0.1/", ""},
       {"http:///rest", ""},
       {"", ""},
   };
