@@ -21,6 +21,10 @@ constexpr char kEmptyFeedList[] =
 constexpr char kNoItems[] =
     "\xBB\xD8\xB8\xB4\xD6\xD0\xC3\xBB\xD3\xD0\xD7\xF7\xC6\xB7";
 constexpr std::string_view kEllipsis = "\xA1\xAD";
+// "代理要求用户名和密码"
+constexpr char kProxyWantsCredentials[] =
+    "\xB4\xFA\xC0\xED\xD2\xAA\xC7\xF3\xD3\xC3\xBB\xA7\xC3\xFB\xBA\xCD"
+    "\xC3\xDC\xC2\xEB";
 
 // The number a status text starts with ("500 Internal Server Error"), if
 // it starts with three digits and then a blank or its end.
@@ -106,7 +110,12 @@ Text FailureReason(const FetchReport& report, const Text& server) {
       ServiceMessage(report.replyHead.view());
   if (code && (*code < 200 || *code > 299)) {
     std::string reason = "HTTP " + std::to_string(*code);
-    if (message && !message->empty()) reason += ": " + std::string(*message);
+    if (message && !message->empty()) {
+      reason += ": " + std::string(*message);
+    } else if (*code == 407) {
+      // Only a proxy answers 407: the user can act on it by name.
+      reason += std::string(": ") + kProxyWantsCredentials;
+    }
     return OneLine(reason);
   }
   if (message && !message->empty()) return OneLine(*message);

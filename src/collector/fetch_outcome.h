@@ -39,7 +39,8 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 // Fed when |report| has an item, whatever else it says (a reply cut after
 // whole items is fed). Otherwise failed, and the reason is the first of:
 // the web request's error text, naming |server| ("192.0.2.1:80") and
-// whether the request timed out; "HTTP " and a status that is not 2xx; the
+// whether the request timed out; "HTTP " and a status that is not 2xx (a
+// 407 without a message of the service's says the proxy wants credentials); the
 // service's own "error_msg", verbatim; the program's own words for a JSON
 // reply that broke off, an empty reply, an empty feed list or a reply
 // without items.

@@ -50,6 +50,8 @@ TEST(FetchOutcomeTest, FedOrFailedWithAReason) {
        false, "HTTP 429: 操作太快了"},
       {"a redirect left unfollowed", "302 Found", "", 0, false, false,
        "HTTP 302"},
+      {"a proxy that wants credentials", "407 Proxy Authentication Required",
+       "<html>407</html>", 0, false, false, "HTTP 407: 代理要求用户名和密码"},
       {"an empty feed list", "200 OK",
        "{\"result\":1,\"feeds\":[],\"pcursor\":\"\"}", 0, false, false,
        "作品列表为空"},

@@ -354,8 +354,8 @@ bool Request::Send(std::string body) {
 }
 
 // WinHTTP's numbers for what curl saw. A certificate curl refused says
-// why in OpenSSL's verify result; a name that does not match leaves that
-// result at 0 (curl checks the name itself).
+// why in OpenSSL's verify result, except a name that does not match (curl
+// checks the name itself).
 uint32_t Request::Failure() const {
   constexpr uint32_t kTimeout = 12002;
   constexpr uint32_t kNameNotResolved = 12007;
@@ -382,7 +382,9 @@ uint32_t Request::Failure() const {
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify);
-      if (verify == 0) return kCertNameInvalid;
+      // curl's own name check leaves 0 or 1 (1 with curl 7.88, measured);
+      // 62 is X509_V_ERR_HOSTNAME_MISMATCH, where OpenSSL checks the name.
+      if (verify == 0 || verify == 1 || verify == 62) return kCertNameInvalid;
       // X509_V_ERR_CERT_NOT_YET_VALID and X509_V_ERR_CERT_HAS_EXPIRED.
       if (verify == 9 || verify == 10) return kCertDateInvalid;
       return kInvalidCa;
