@@ -51,8 +51,9 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   // every fetch.
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
   records.BeginRun();
-  Text cookies;
-  const Text server = ServerOfUrl(access.url);
+  Text cookies = access.cookies;
+  const Text server =
+      access.server.empty() ? ServerOfUrl(access.url) : access.server;
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
     FetchReport report;
     auto started = std::chrono::steady_clock::now();

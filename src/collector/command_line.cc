@@ -8,19 +8,6 @@
 namespace feed {
 namespace {
 
-constexpr std::string_view kApiHostOption = "--api-host";
-
-struct ValueOption {
-  std::string_view name;
-  Text HeadlessSettings::*setting;  // null: not a headless setting
-};
-
-constexpr ValueOption kValueOptions[] = {
-    {"--count", &HeadlessSettings::fetchCount},
-    {"--delay", &HeadlessSettings::pauseMs},
-    {kApiHostOption, nullptr},
-};
-
 // A decimal number without sign or leading zero, at most |largest|.
 std::optional<int> DecimalUpTo(std::string_view digits, int largest) {
   if (digits.empty() || digits.size() > 5) return std::nullopt;
@@ -48,11 +35,6 @@ bool HasDigit(std::string_view value) {
   return false;
 }
 
-// The addresses that name no one host to send a request to.
-bool NamesNoHost(std::string_view address) {
-  return address == "0.0.0.0" || address == "255.255.255.255";
-}
-
 CommandLine UsageError(std::string error) {
   CommandLine line;
   line.mode = ProgramMode::kUsageError;
@@ -66,47 +48,103 @@ bool LooksLikeOption(std::string_view argument) {
   return argument.size() >= 2 && argument.substr(0, 2) == "--";
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
+// What the options said so far.
+struct Parse {
   CommandLine line;
   bool headless = false;
   bool version = false;
+};
+
+// One option: its name, whether a value follows it, whether it belongs to a
+// run without a window, and what it does. An action returns why its value
+// is refused, empty when taken.
+struct Option {
+  std::string_view name;
+  bool takesValue;
+  bool headlessOnly;
+  std::string (*act)(Parse& parse, std::string_view value);
+};
+
+// A box's text without a digit reads as 0, but on a command line it is a
+// mistake ("--count two" would fetch nothing and succeed).
+std::string SetCount(Parse& parse, std::string_view value) {
+  if (!HasDigit(value)) return "needs a number, not " + std::string(value);
+  parse.line.headless.fetchCount = Text(value);
+  return std::string();
+}
+
+std::string SetDelay(Parse& parse, std::string_view value) {
+  if (!HasDigit(value)) return "needs a number, not " + std::string(value);
+  parse.line.headless.pauseMs = Text(value);
+  return std::string();
+}
+
+std::string KeepDuplicates(Parse& parse, std::string_view) {
+  parse.line.headless.suppressDuplicates = false;
+  return std::string();
+}
+
+std::string SetApiHost(Parse& parse, std::string_view value) {
+  return SetSettingValue(parse.line.settings, "api-host", value);
+}
+
+std::string SetProxy(Parse& parse, std::string_view value) {
+  return SetSettingValue(parse.line.settings, "proxy", value);
+}
+
+std::string SetRequest(Parse& parse, std::string_view value) {
+  return SetSettingValue(parse.line.settings, "request", value);
+}
+
+// --headless and --version decide the mode once every option is read.
+std::string AskHeadless(Parse& parse, std::string_view) {
+  parse.headless = true;
+  return std::string();
+}
+
+std::string AskVersion(Parse& parse, std::string_view) {
+  parse.version = true;
+  return std::string();
+}
+
+constexpr Option kOptions[] = {
+    {"--headless", false, false, &AskHeadless},
+    {"--version", false, false, &AskVersion},
+    {"--count", true, true, &SetCount},
+    {"--delay", true, true, &SetDelay},
+    {"--no-suppress", false, true, &KeepDuplicates},
+    {"--api-host", true, false, &SetApiHost},
+    {"--proxy", true, false, &SetProxy},
+    {"--request", true, false, &SetRequest},
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
+  Parse parse;
+  CommandLine& line = parse.line;
+  for (const Text& argument : arguments) {
+    if (argument.view() == "--help" || argument.view() == "-h") {
+      line.mode = ProgramMode::kHelp;
+      return line;
+    }
+  }
   // The first headless setting given, to name it should --headless be
   // missing.
   std::optional<std::string> setting_given;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i].view();
-    if (argument == "--help" || argument == "-h") {
-      line.mode = ProgramMode::kHelp;
-      return line;
-    }
-  }
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i].view();
-    if (argument == "--headless") {
-      headless = true;
-      continue;
-    }
-    if (argument == "--version") {
-      version = true;
-      continue;
-    }
-    if (argument == "--no-suppress") {
-      line.headless.suppressDuplicates = false;
-      if (!setting_given) setting_given = std::string(argument);
-      continue;
-    }
-    const ValueOption* option = nullptr;
+    const Option* option = nullptr;
     std::optional<std::string_view> value;
-    for (const ValueOption& candidate : kValueOptions) {
+    for (const Option& candidate : kOptions) {
       if (argument == candidate.name) {
         option = &candidate;
-        if (i + 1 < arguments.size() &&
+        if (candidate.takesValue && i + 1 < arguments.size() &&
             !LooksLikeOption(arguments[i + 1].view())) {
           value = arguments[++i].view();
         }
-      } else if (argument.size() > candidate.name.size() &&
+      } else if (candidate.takesValue &&
+                 argument.size() > candidate.name.size() &&
                  argument.substr(0, candidate.name.size()) == candidate.name &&
                  argument[candidate.name.size()] == '=') {
         option = &candidate;
@@ -115,47 +153,36 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
       if (option) break;
     }
     if (!option) {
+      // "--proxy:u:p@h:1", or a proxy after an empty --proxy=, may hold a
+      // password.
+      std::string shown =
+          argument.find('@') == std::string_view::npos
+              ? ": " + std::string(argument)
+              : " (not shown: it may hold a password)";
       if (argument.empty() || argument[0] != '-') {
-        return UsageError("unexpected argument: " + std::string(argument));
+        return UsageError("unexpected argument" + shown);
       }
-      return UsageError("unknown option: " + std::string(argument));
+      return UsageError("unknown option" + shown);
     }
-    if (!value || value->empty()) {
+    if (option->takesValue && (!value || value->empty())) {
       return UsageError(std::string(option->name) + " needs a value");
     }
-    if (!option->setting) {
-      std::optional<Text> host = ParseApiHost(*value);
-      if (!host && NamesNoHost(value->substr(0, value->find(':')))) {
-        return UsageError("--api-host needs the address of one host, not " +
-                          std::string(*value));
-      }
-      if (!host) {
-        return UsageError(
-            "--api-host needs an IPv4 address and an optional "
-            "port from 1 to 65535 (a.b.c.d or a.b.c.d:port), "
-            "not " +
-            std::string(*value));
-      }
-      line.apiHost = *host;
-      continue;
+    std::string reason = option->act(parse, value.value_or(""));
+    if (!reason.empty()) {
+      return UsageError(std::string(option->name) + " " + reason);
     }
-    // A box's text without a digit reads as 0, but on a command line it
-    // is a mistake ("--count two" would fetch nothing and succeed).
-    if (!HasDigit(*value)) {
-      return UsageError(std::string(option->name) + " needs a number, not " +
-                        std::string(*value));
+    if (option->headlessOnly && !setting_given) {
+      setting_given = std::string(option->name);
     }
-    line.headless.*(option->setting) = Text(*value);
-    if (!setting_given) setting_given = std::string(option->name);
   }
-  if (version) {
+  if (parse.version) {
     if (arguments.size() != 1) {
       return UsageError("--version takes no other option");
     }
     line.mode = ProgramMode::kVersion;
     return line;
   }
-  if (!headless) {
+  if (!parse.headless) {
     if (setting_given) {
       return UsageError(*setting_given + " needs --headless");
     }
@@ -185,11 +212,18 @@ std::optional<Text> ParseApiHost(std::string_view value) {
   return Text(value);
 }
 
+bool NamesNoHost(std::string_view address) {
+  return address == "0.0.0.0" || address == "255.255.255.255";
+}
+
 std::string UsageSynopsis(std::string_view program) {
   std::string name(program);
   return "Usage: " + name +
          " [--headless [--count N] [--delay MS] [--no-suppress]]"
-         " [--api-host ADDRESS[:PORT]]\n"
+         "\n"
+         "       " + std::string(name.size(), ' ') +
+         " [--api-host ADDRESS[:PORT] | --request FILE]"
+         " [--proxy [USER:PASSWORD@]HOST:PORT]\n"
          "       " +
          name + " --help | --version\n";
 }
@@ -216,10 +250,23 @@ std::string UsageText(std::string_view program) {
          DefaultApiHost().str() +
          ",\n"
          "                 which cmake -DFEED_API_HOST=ADDRESS changes)\n"
+         "  --request FILE the user's own feed request, a raw HTTP request "
+         "or a curl\n"
+         "                 command saved from a capture tool, sent in place "
+         "of the\n"
+         "                 built-in one (a name without a folder is in the "
+         "data folder)\n"
+         "  --proxy [USER:PASSWORD@]HOST:PORT\n"
+         "                 an HTTP proxy for every request\n"
+         "The same three settings last in feed-collector.ini in the data "
+         "folder, one\n"
+         "\"key = value\" a line (api-host, request, proxy); the options go "
+         "over it.\n"
          "Progress goes to standard error, one summary line to standard "
          "output.\n"
          "Exit status: 0 collected and everything stored, 1 a record or the\n"
-         "seen-id list could not be stored, 2 bad options, 3 stopped by a "
+         "seen-id list could not be stored, 2 bad options or settings, 3 stopped "
+         "by a "
          "signal,\n"
          "4 no fetch brought an item (no network, or the service refused "
          "every\n"

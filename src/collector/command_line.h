@@ -13,22 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "collector/main_window_form.h"
+#include "collector/headless_settings.h"
+#include "collector/setting_values.h"
 #include "text/text_primitives.h"
 
 namespace feed {
-
-// The form's settings for a run without a window. The two numbers stay the
-// texts that were given: the run reads them as it reads the window's boxes
-// (TextToInt: leading blanks skipped, full-width digits folded, "3.9" is 3),
-// so both ways of running agree on every value they both take; a text
-// without a digit is refused here (see ParseCommandLine).
-struct HeadlessSettings {
-  // The form's own defaults, as the window starts with them.
-  Text fetchCount = Text(form::kCountInitial);  // 编辑框_采集次数
-  Text pauseMs = Text(form::kPauseInitial);     // 编辑框_采集延时, in ms
-  bool suppressDuplicates = true;               // 选择框_是否去重复
-};
 
 enum class ProgramMode {
   kWindow,      // no option
@@ -41,10 +30,9 @@ enum class ProgramMode {
 struct CommandLine {
   ProgramMode mode = ProgramMode::kWindow;
   HeadlessSettings headless;  // kHeadless only
-  // kWindow and kHeadless: the feed service's address as --api-host gave
-  // it, "a.b.c.d" or "a.b.c.d:port" (port 80 is left out); empty for the
-  // address the program was built with.
-  Text apiHost;
+  // kWindow and kHeadless: the settings that last (setting_values.h) as the
+  // options gave them; they go over the settings file's.
+  SettingValues settings;
   // kUsageError only: one line saying what is wrong, without a line break.
   std::string error;
 };
@@ -55,16 +43,16 @@ struct CommandLine {
 //   --delay MS, --delay=MS pause after each fetch (only with --headless)
 //   --no-suppress          keep duplicates, store nothing (only with
 //                          --headless)
-//   --api-host ADDRESS[:PORT], --api-host=...
-//                          where the feed requests go, window or not
+//   --api-host ADDRESS[:PORT], --proxy [USER:PASSWORD@]HOST:PORT,
+//   --request FILE         the settings that last, window or not, each
+//                          also as --name=VALUE (SetSettingValue reads them)
 //   --help, -h, --version
-// A later value replaces an earlier one. A value that is missing (the
-// option is last, or the next argument starts with "--") or empty, an
-// address that ParseApiHost refuses, a --count or --delay without a digit
-// (ASCII or full-width; the window reads such a box as 0, a command line
-// means something else by it), an unknown option, any other argument, and a
-// headless setting without --headless are usage errors; so is --version
-// beside anything else.
+// Each option is one row of a table with its own action. A later value
+// replaces an earlier one. A value that is missing (the option is last, or
+// the next argument starts with "--") or empty, a value SetSettingValue
+// refuses, an unknown option, any other argument, and a headless setting
+// without --headless are usage errors; so is --version beside anything
+// else. No error repeats a proxy value (it may hold a password).
 CommandLine ParseCommandLine(const std::vector<Text>& arguments);
 
 // An IPv4 address in four decimal parts from 0 to 255 (no leading zeros:
@@ -74,9 +62,13 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments);
 // 0.0.0.0 and 255.255.255.255, which name no one host.
 std::optional<Text> ParseApiHost(std::string_view value);
 
+// True for the two addresses that name no one host: 0.0.0.0 and
+// 255.255.255.255.
+bool NamesNoHost(std::string_view address);
+
 // The usage, several lines each ended by "\n"; |program| is the name the
 // program was started by, as the user types it. The synopsis is its first
-// two lines, for a usage error.
+// three lines, for a usage error.
 std::string UsageText(std::string_view program);
 std::string UsageSynopsis(std::string_view program);
 

@@ -99,6 +99,18 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       // A double-byte character whose second byte is no digit.
       {Args({"--headless", "--count", "\xA3\xC1"}),
        "--count needs a number, not \xA3\xC1"},
+      {Args({"--request"}), "--request needs a value"},
+      {Args({"--request="}), "--request needs a value"},
+      // No error shows a proxy's password.
+      {Args({"--proxy", "user:secret@host"}),
+       "--proxy needs host:port or user:password@host:port (as "
+       "127.0.0.1:7890)"},
+      {Args({"--proxy=", "user:secret@h:1"}), "--proxy needs a value"},
+      {Args({"--headless", "user:secret@h:1"}),
+       "unexpected argument (not shown: it may hold a password)"},
+      {Args({"--proxy:user:secret@h:1"}),
+       "unknown option (not shown: it may hold a password)"},
+      {Args({"--headless=1"}), "unknown option: --headless=1"},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.error);
@@ -126,7 +138,40 @@ TEST(CommandLineTest, ApiHostGoesWithTheWindowAndWithoutIt) {
     SCOPED_TRACE(c.apiHost);
     CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.mode, c.mode) << line.error;
-    EXPECT_EQ(line.apiHost, Text(c.apiHost));
+    EXPECT_EQ(line.settings.apiHost.value_or(Text()), Text(c.apiHost));
+  }
+}
+
+TEST(CommandLineTest, SettingsThatLastGoWithTheWindowAndWithoutIt) {
+  struct Case {
+    std::vector<Text> args;
+    ProgramMode mode;
+    const char* proxy;
+    const char* request;
+  } cases[] = {
+      {Args({}), ProgramMode::kWindow, "-", "-"},
+      {Args({"--proxy", "127.0.0.1:7890"}), ProgramMode::kWindow,
+       "127.0.0.1:7890", "-"},
+      {Args({"--headless", "--proxy=u:p@h:1", "--request", "r.txt"}),
+       ProgramMode::kHeadless, "u:p@h:1", "r.txt"},
+      {Args({"--request=a.txt", "--request", "b.txt"}), ProgramMode::kWindow,
+       "-", "b.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << line.error;
+    std::string proxy = "-";
+    if (line.settings.proxy) {
+      const ProxySetting& p = *line.settings.proxy;
+      proxy = p.user.empty() ? p.server.str()
+                             : p.user.str() + ":" + p.password.str() + "@" +
+                                   p.server.str();
+    }
+    EXPECT_EQ(proxy, c.proxy);
+    EXPECT_EQ(line.settings.request ? line.settings.request->str() : "-",
+              c.request);
+    EXPECT_FALSE(line.settings.apiHost.has_value());
   }
 }
 
@@ -170,7 +215,8 @@ TEST(CommandLineTest, UsageNamesTheProgramAndEveryOption) {
   EXPECT_EQ(usage.rfind("Usage: feed-collector-console [--headless", 0), 0u);
   for (const char* option :
        {"--count N", "--delay MS", "--no-suppress", "--help", "--version",
-        "--api-host ADDRESS[:PORT]", "-DFEED_API_HOST="}) {
+        "--api-host ADDRESS[:PORT]", "-DFEED_API_HOST=", "--request FILE",
+        "--proxy [USER:PASSWORD@]HOST:PORT", "feed-collector.ini"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("built in: " + DefaultApiHost().str()),

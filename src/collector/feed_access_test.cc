@@ -19,8 +19,9 @@ using namespace std::chrono_literals;
 // server. Each fetch may go to a path of its own; the replies are kept.
 class FeedAccessTest : public TestServerTest {
  protected:
-  FeedAccess Access(std::vector<std::string> paths) {
-    FeedAccess access = ProductFeedAccess();
+  FeedAccess Access(std::vector<std::string> paths,
+                    const ProgramSettings& settings = {}) {
+    FeedAccess access = ProductFeedAccess(settings);
     auto real = access.fetch;
     access.fetch = [this, paths, real](const Text&, const Text& body,
                                        Text& cookies, Text& statusText,
@@ -64,6 +65,40 @@ TEST_F(FeedAccessTest, PostsTheBodyAndCarriesCookiesWithinARun) {
   RunWith(Access({"/cookie-echo"}));
   ASSERT_EQ(replies_.size(), 1u);
   EXPECT_EQ(std::string(replies_[0].view()).find("a=1"), std::string::npos);
+}
+
+TEST_F(FeedAccessTest, SendsTheUserRequestWithItsCookiesUnderTheReplies) {
+  ProgramSettings settings;
+  settings.request.emplace();
+  UserRequest& request = *settings.request;
+  request.method = "PUT";
+  request.url = "http://unused.invalid/";
+  request.headers = {{"X-Sig", "abc"}, {"content-type", "application/json"}};
+  request.cookies = "a=0; s=file";
+  request.body = "{\"page\":1}";
+  FeedAccess access = Access({"/echo", "/set-cookie", "/cookie-echo"}, settings);
+  EXPECT_EQ(access.url, Text("http://unused.invalid/"));
+  EXPECT_EQ(access.body, Text("{\"page\":1}"));
+  window_.TypeEditText(EditBox::编辑框_采集次数, "3");
+  window_.TypeEditText(EditBox::编辑框_采集延时, "0");
+  RunWith(access);
+  ASSERT_EQ(replies_.size(), 3u);
+  std::string echo(replies_[0].view());
+  EXPECT_EQ(echo.rfind("PUT /echo HTTP/1.1\r\n", 0), 0u) << echo;
+  EXPECT_NE(echo.find("\r\nX-Sig: abc\r\n"), std::string::npos) << echo;
+  EXPECT_NE(echo.find("\r\nContent-Type: application/json\r\n"),
+            std::string::npos)
+      << echo;
+  // The form type is not added beside the file's own.
+  EXPECT_EQ(echo.find("x-www-form-urlencoded"), std::string::npos) << echo;
+  EXPECT_NE(echo.find("\r\nCookie: a=0; s=file\r\n"), std::string::npos)
+      << echo;
+  EXPECT_NE(echo.find("\r\n\r\n{\"page\":1}"), std::string::npos) << echo;
+  // The reply's a=1 replaces the file's a=0; the file's s stays.
+  std::string cookies(replies_[2].view());
+  EXPECT_NE(cookies.find("a=1"), std::string::npos) << cookies;
+  EXPECT_NE(cookies.find("s=file"), std::string::npos) << cookies;
+  EXPECT_EQ(cookies.find("a=0"), std::string::npos) << cookies;
 }
 
 TEST_F(FeedAccessTest, CutReplyKeepsItsStatusAndItsLastPieceIsLeftOut) {

@@ -32,6 +32,10 @@ constexpr char kRefused[] = "\xB7\xFE\xCE\xF1\xBE\xDC\xBE\xF8";
 
 // The "result" of a reply the service means as a feed page.
 constexpr long long kResultFed = 1;
+// "代理要求用户名和密码"
+constexpr char kProxyWantsCredentials[] =
+    "\xB4\xFA\xC0\xED\xD2\xAA\xC7\xF3\xD3\xC3\xBB\xA7\xC3\xFB\xBA\xCD"
+    "\xC3\xDC\xC2\xEB";
 
 // The number a status text starts with ("500 Internal Server Error"), if
 // it starts with three digits and then a blank or its end.
@@ -264,7 +268,12 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   }
   if (code && (*code < 200 || *code > 299)) {
     std::string reason = "HTTP " + std::to_string(*code);
-    if (!message.empty()) reason += ": " + message;
+    if (!message.empty()) {
+      reason += ": " + message;
+    } else if (*code == 407) {
+      // Only a proxy answers 407: the user can act on it by name.
+      reason += std::string(": ") + kProxyWantsCredentials;
+    }
     return OneLine(reason);
   }
   if (!message.empty()) return OneLine(message);
@@ -315,14 +324,21 @@ FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
 }
 
 Text ServerOfUrl(const Text& url) {
-  constexpr std::string_view kScheme = "http://";
   std::string_view rest = url.view();
-  if (rest.substr(0, kScheme.size()) != kScheme) return Text();
-  rest.remove_prefix(kScheme.size());
+  std::string_view port;
+  if (rest.substr(0, 7) == "http://") {
+    rest.remove_prefix(7);
+    port = ":80";
+  } else if (rest.substr(0, 8) == "https://") {
+    rest.remove_prefix(8);
+    port = ":443";
+  } else {
+    return Text();
+  }
   std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
   if (host.empty()) return Text();
   if (host.find(':') != std::string_view::npos) return Text(host);
-  return Text(std::string(host) + ":80");
+  return Text(std::string(host) + std::string(port));
 }
 
 }  // namespace feed

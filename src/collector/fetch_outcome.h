@@ -44,17 +44,18 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 // Fed when |report| has an item, whatever else it says (a reply cut after
 // whole items is fed). Otherwise failed, and the reason is the first of:
 // the web request's error text, naming |server| ("192.0.2.1:80") and
-// whether the request timed out; "HTTP " and a status that is not 2xx; the
-// service's own "error_msg" with JSON's escapes decoded (what code page 936
-// cannot hold becomes "?", an escape that is none is kept as it stands, and
-// a message the reply cut off ends in "…"); "服务拒绝(result N)" for a
-// reply whose "result" is not 1 and that has no message; the program's own
-// words for a JSON reply that broke off, an empty reply, an empty feed list
-// or a reply without items.
+// whether the request timed out; "HTTP " and a status that is not 2xx (a
+// 407 without a message of the service's says the proxy wants
+// credentials); the service's own "error_msg" with JSON's escapes decoded
+// (what code page 936 cannot hold becomes "?", an escape that is none is
+// kept as it stands, and a message the reply cut off ends in "…");
+// "服务拒绝(result N)" for a reply whose "result" is not 1 and that has no
+// message; the program's own words for a JSON reply that broke off, an
+// empty reply, an empty feed list or a reply without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
-// "host:port" of an http URL ("http://192.0.2.1/..." gives "192.0.2.1:80");
-// empty for anything else.
+// "host:port" of an http or https URL ("http://192.0.2.1/..." gives
+// "192.0.2.1:80", "https://h/" gives "h:443"); empty for anything else.
 Text ServerOfUrl(const Text& url);
 
 }  // namespace feed

@@ -10,7 +10,9 @@
 
 namespace feed {
 
-int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost) {
+int RunHeadlessProgram(const ProgramSettings& settings) {
+  WriteStandardError(Text("feed-collector: " +
+                          DescribeProgramSettings(settings) + "\n"));
   HeadlessOutput output;
   output.progress = &WriteStandardError;
   output.inPlace = StandardErrorIsTerminal();
@@ -19,7 +21,8 @@ int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost) {
   // Never destroyed: the process ends right after Run, and a run left
   // behind past the close deadline may still be using it.
   auto* collection = new HeadlessCollection(
-      settings, DataDirectory(), ProductFeedAccess(apiHost), std::move(output));
+      settings.headless, DataDirectory(), ProductFeedAccess(settings),
+      std::move(output));
   // Before any thread starts (the run's, the HTTP service's).
   if (!HandleInterrupts([collection] { collection->Interrupt(); })) {
     WriteStandardError(

@@ -5,18 +5,19 @@
 #ifndef FEED_COLLECTOR_COLLECTOR_HEADLESS_PROGRAM_H_
 #define FEED_COLLECTOR_COLLECTOR_HEADLESS_PROGRAM_H_
 
-#include "collector/command_line.h"
-#include "text/text_primitives.h"
+#include "collector/program_settings.h"
 
 namespace feed {
 
 // Interrupts handled, the data folder (DataDirectory) made current, the
-// product's feed access to |apiHost| (empty: the built-in address),
-// progress on standard error and the summary on standard output. Returns
+// product's feed access as |settings| say (ProductFeedAccess), one line on
+// standard error telling the request and the proxy
+// (DescribeProgramSettings), progress on standard error and the summary on
+// standard output; the form's settings are |settings|.headless. Returns
 // the exit status (HeadlessExitStatus); when interrupts cannot be handled
 // it says so on standard error and runs all the same. The caller ends the
 // process right after.
-int RunHeadlessProgram(const HeadlessSettings& settings, const Text& apiHost);
+int RunHeadlessProgram(const ProgramSettings& settings);
 
 }  // namespace feed
 

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <string>
 
-#include "collector/command_line.h"
+#include "collector/headless_settings.h"
 #include "collector/display_store.h"
 #include "collector/main_window.h"
 

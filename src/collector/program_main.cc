@@ -5,10 +5,12 @@
 
 #include "collector/command_line.h"
 #include "collector/headless_program.h"
+#include "collector/program_settings.h"
 #include "collector/program_version.h"
 #include "collector/window_program.h"
 #include "text/console.h"
 #include "text/environment.h"
+#include "text/file_store.h"
 #include "text/large_blocks.h"
 
 namespace feed {
@@ -18,12 +20,22 @@ int ProgramMain(std::string_view program, const std::vector<Text>& arguments,
                 void (*showUsageError)(const Text& message)) {
   GiveLargeBlocksBackWhenFreed();
   CommandLine line = ParseCommandLine(arguments);
+  SettingsLoad load;
+  if (line.mode == ProgramMode::kWindow || line.mode == ProgramMode::kHeadless) {
+    // Before anything is fetched or written: a setting that cannot be used
+    // ends the start as a bad option does.
+    load = LoadProgramSettings(line, DataDirectory(), DiskFiles());
+    if (!load.error.empty()) {
+      line.mode = ProgramMode::kUsageError;
+      line.error = std::move(load.error);
+    }
+  }
   switch (line.mode) {
     case ProgramMode::kWindow:
       if (beforeWindow) beforeWindow();
-      return RunWindowProgram(line.apiHost);
+      return RunWindowProgram(load.settings);
     case ProgramMode::kHeadless:
-      return RunHeadlessProgram(line.headless, line.apiHost);
+      return RunHeadlessProgram(load.settings);
     case ProgramMode::kHelp:
       WriteStandardOutput(Text(UsageText(program)));
       WriteStandardOutput(Text("Files are kept in " + DataDirectory().str() +

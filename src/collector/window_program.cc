@@ -11,7 +11,7 @@
 
 namespace feed {
 
-int RunWindowProgram(const Text& apiHost) {
+int RunWindowProgram(const ProgramSettings& programSettings) {
   ChangeCurrentDirectory(DataDirectory());
   std::unique_ptr<MainWindow> window = CreateMainWindow();
   if (!window) {
@@ -23,7 +23,7 @@ int RunWindowProgram(const Text& apiHost) {
   }
   CollectorSettings settings;
   settings.directory = DataDirectory();
-  settings.access = ProductFeedAccess(apiHost);
+  settings.access = ProductFeedAccess(programSettings);
   // Neither the window nor the app is ever destroyed: the process ends
   // right after, and a run left behind past the close deadline may still
   // be using both.

@@ -7,16 +7,16 @@
 #ifndef FEED_COLLECTOR_COLLECTOR_WINDOW_PROGRAM_H_
 #define FEED_COLLECTOR_COLLECTOR_WINDOW_PROGRAM_H_
 
-#include "text/text_primitives.h"
+#include "collector/program_settings.h"
 
 namespace feed {
 
 // The folder of the program's files (DataDirectory) becomes the current
 // directory, the window is created and the app runs with the product's
-// feed access to |apiHost| (empty: the built-in address). Returns the exit
+// feed access as |settings| say (ProductFeedAccess). Returns the exit
 // code: 1, said on standard error, when the window cannot be created. The
 // caller ends the process right after, without waiting for anything.
-int RunWindowProgram(const Text& apiHost);
+int RunWindowProgram(const ProgramSettings& settings);
 
 }  // namespace feed
 

@@ -184,6 +184,13 @@ class HttpService {
   // (ProcessEvents), as the web request does between its stages. Part of
   // the service so that tests see where it happens among the calls.
   virtual void ProcessEvents() = 0;
+
+  // Why the calling thread's last failed call failed, read right after it:
+  // WinHTTP's error number (ERROR_WINHTTP_*, 12001 and up, or what the
+  // system put in its place, such as a Winsock code under Wine); the curl
+  // service maps its failures to the same numbers (http_service_curl.cc
+  // says which). 0 when the service cannot tell.
+  virtual uint32_t LastError() { return 0; }
 };
 
 // The service of this platform; lives as long as the process.

@@ -122,6 +122,8 @@ class Request : public HandleObject {
 
   bool Send(std::string body);
   bool Receive();
+  // Why the last of the calls below failed, as WinHTTP numbers it.
+  uint32_t Failure() const;
   bool DataAvailable(uint32_t* available);
   bool Read(void* buffer, uint32_t size, uint32_t* read);
   // The reported response's header lines; empty before Receive succeeded.
@@ -152,6 +154,7 @@ class Request : public HandleObject {
   bool received_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
+  Drive last_drive_ = Drive::kReady;
   uint64_t activity_ = 0;  // grows with every byte moved either way
   curl_off_t uploaded_ = 0;
   curl_off_t downloaded_ = 0;
@@ -336,7 +339,8 @@ bool Request::Send(std::string body) {
     return (requestSize > 0 && static_cast<size_t>(uploaded) >= body_length_) ||
            reported_.answering();
   };
-  switch (Run(requestSent, timeouts.send, true)) {
+  last_drive_ = Run(requestSent, timeouts.send, true);
+  switch (last_drive_) {
     case Drive::kReady:
       return true;
     case Drive::kEnded:
@@ -349,10 +353,60 @@ bool Request::Send(std::string body) {
   return false;
 }
 
+// WinHTTP's numbers for what curl saw. A certificate curl refused says
+// why in OpenSSL's verify result, except a name that does not match (curl
+// checks the name itself).
+uint32_t Request::Failure() const {
+  constexpr uint32_t kTimeout = 12002;
+  constexpr uint32_t kNameNotResolved = 12007;
+  constexpr uint32_t kOperationCancelled = 12017;
+  constexpr uint32_t kCannotConnect = 12029;
+  constexpr uint32_t kConnectionError = 12030;
+  constexpr uint32_t kCertDateInvalid = 12037;
+  constexpr uint32_t kCertNameInvalid = 12038;
+  constexpr uint32_t kInvalidCa = 12045;
+  constexpr uint32_t kSecureChannelError = 12157;
+  constexpr uint32_t kProxyAuthRequired = 407;
+  if (last_drive_ == Drive::kAborted) return kOperationCancelled;
+  if (last_drive_ == Drive::kTimedOut) return kTimeout;
+  switch (result_) {
+    case CURLE_OK:
+      return 0;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return kTimeout;
+    case CURLE_PEER_FAILED_VERIFICATION: {
+      long verify = 0;
+      curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify);
+      // curl's own name check leaves 0 or 1 (1 with curl 7.88, measured);
+      // 62 is X509_V_ERR_HOSTNAME_MISMATCH, where OpenSSL checks the name.
+      if (verify == 0 || verify == 1 || verify == 62) return kCertNameInvalid;
+      // X509_V_ERR_CERT_NOT_YET_VALID and X509_V_ERR_CERT_HAS_EXPIRED.
+      if (verify == 9 || verify == 10) return kCertDateInvalid;
+      return kInvalidCa;
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+      return kSecureChannelError;
+    default:
+      break;
+  }
+  // A proxy that refused to open a tunnel for https answers the CONNECT,
+  // which curl does not report as a response.
+  long connect_code = 0;
+  curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+  if (connect_code == kProxyAuthRequired) return kProxyAuthRequired;
+  return kConnectionError;
+}
+
 bool Request::Receive() {
   if (!sent_ || received_) return false;
   Drive drive =
       Run([this] { return reported_.complete(); }, timeouts.receive, false);
+  last_drive_ = drive;
   received_ = reported_.complete() && drive != Drive::kAborted &&
               drive != Drive::kTimedOut;
   return received_;
@@ -362,6 +416,7 @@ bool Request::DataAvailable(uint32_t* available) {
   *available = 0;
   if (!received_) return false;
   Drive drive = Run([this] { return Buffered() > 0; }, timeouts.receive, false);
+  last_drive_ = drive;
   if (drive == Drive::kAborted || drive == Drive::kTimedOut) return false;
   // A body that broke off fails here, after the bytes that did arrive.
   if (Buffered() == 0 && result_ != CURLE_OK) return false;
@@ -523,27 +578,29 @@ class CurlHttpService : public HttpService {
     // The rest of a longer body would follow through WinHttpWriteData,
     // which this service does not offer.
     if (totalLength != bodyLength) return false;
-    return request->Send(std::string(optional.data(), bodyLength));
+    return Noted(request, request->Send(std::string(optional.data(), bodyLength)));
   }
 
   bool ReceiveResponse(HttpHandle handle) override {
     auto request = handles_.Find<Request>(handle);
-    return request && request->Receive();
+    return request && Noted(request, request->Receive());
   }
 
   bool QueryDataAvailable(HttpHandle handle,
                           uint32_t* bytesAvailable) override {
     *bytesAvailable = 0;
     auto request = handles_.Find<Request>(handle);
-    return request && request->DataAvailable(bytesAvailable);
+    return request && Noted(request, request->DataAvailable(bytesAvailable));
   }
 
   bool ReadData(HttpHandle handle, void* buffer, uint32_t size,
                 uint32_t* bytesRead) override {
     *bytesRead = 0;
     auto request = handles_.Find<Request>(handle);
-    return request && request->Read(buffer, size, bytesRead);
+    return request && Noted(request, request->Read(buffer, size, bytesRead));
   }
+
+  uint32_t LastError() override { return last_error_; }
 
   bool QueryHeaders(HttpHandle handle, uint32_t infoLevel, const Bytes&,
                     void* buffer, uint32_t* bufferBytes, uint32_t*) override {
@@ -563,8 +620,17 @@ class CurlHttpService : public HttpService {
   void ProcessEvents() override { feed::ProcessEvents(); }
 
  private:
+  // Keeps why a request's call failed for this thread's LastError.
+  static bool Noted(const std::shared_ptr<Request>& request, bool ok) {
+    if (!ok) last_error_ = request->Failure();
+    return ok;
+  }
+
+  static thread_local uint32_t last_error_;
   HandleTable handles_;
 };
+
+thread_local uint32_t CurlHttpService::last_error_ = 0;
 
 }  // namespace
 

@@ -454,6 +454,7 @@ class WinHttpService : public HttpService {
   int32_t CoInitialize() override { return g_co_initialize.get()(nullptr); }
   void CoUninitialize() override { g_co_uninitialize.get()(); }
   void ProcessEvents() override { feed::ProcessEvents(); }
+  uint32_t LastError() override { return GetLastError(); }
 
  private:
   template <typename T>

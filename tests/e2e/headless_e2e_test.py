@@ -41,12 +41,21 @@ SUMMARY = re.compile(
     r"(\d+) fetches failed, \d+\.\d s(?:, last failure: (.*))?\n$")
 
 
+START_LINE_PREFIX = "feed-collector: request: "
+
+
 class Result:
     def __init__(self, code, out, err, seconds):
         self.code = code
         self.raw_out = out
         self.out = out.decode(errors="replace")
+        self.raw_err = err
         self.err = err.decode(errors="replace")
+        # The line a run starts with, telling its request and proxy; the
+        # progress follows it.
+        self.start_line = None
+        if self.err.startswith(START_LINE_PREFIX):
+            self.start_line, _, self.err = self.err.partition("\n")
         self.seconds = seconds
 
     def _match(self):
