@@ -107,8 +107,12 @@ std::string Head(const LineParts& parts, int form) {
 std::optional<Text> CutReason(const std::string& head, std::string_view reason,
                               int room, const TextWidth& width) {
   auto cut = [&](size_t end) {
-    return Text(head + "(" + std::string(reason.substr(0, end)) +
-                std::string(kEllipsis) + ")");
+    // A blank before the ellipsis only takes room.
+    std::string_view kept = reason.substr(0, end);
+    size_t last = kept.find_last_not_of(' ');
+    if (last != std::string_view::npos) kept = kept.substr(0, last + 1);
+    return Text(head + "(" + std::string(kept) + std::string(kEllipsis) +
+                ")");
   };
   // Widths grow with every character kept.
   std::vector<size_t> ends = CharacterEnds(reason);

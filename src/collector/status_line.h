@@ -39,10 +39,10 @@ using TextWidth = std::function<int(const Text& text)>;
 // that leaves room for at least one character of the reason (as written;
 // without " 条" and " 次" after the failure counts; in shorter words,
 // " 未存:M", " 去重未存", " 失败:K"), the reason whole or cut at a
-// character's start and ended by "…)". Without room for any of the reason
-// the brackets go, and the counts take the first form that fits, or the
-// shortest. "采集到:N 条" is never shortened. A line StatusLine did not make
-// is returned as it is.
+// character's start and ended by "…)" (no blank before it). Without room
+// for any of the reason the brackets go, and the counts take the first
+// form that fits, or the shortest. "采集到:N 条" is never shortened. A line
+// StatusLine did not make is returned as it is.
 Text FitStatusLine(const Text& line, int room, const TextWidth& width);
 
 }  // namespace feed

@@ -77,6 +77,9 @@ TEST(StatusLineTest, FitsTheLabelCountsFirst) {
       // Cut at a character's start, never inside a double-byte one.
       {"采集到:0 条 请求失败:3 次(a太bcd)", 31, "采集到:0 条 请求失败:3 次(a…)"},
       {"采集到:0 条 请求失败:3 次(a太bcd)", 32, "采集到:0 条 请求失败:3 次(a太…)"},
+      // No blank before the ellipsis.
+      {"采集到:0 条 请求失败:3 次(711 a:9 发送)", 38,
+       "采集到:0 条 请求失败:3 次(711 a:9…)"},
       // Brackets inside the reason are the reason's own.
       {"采集到:0 条 请求失败:3 次(712 x (192.0.2.1:80))", 37,
        "采集到:0 条 请求失败:3 次(712 x (1…)"},

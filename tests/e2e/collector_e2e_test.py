@@ -224,6 +224,12 @@ class CollectorScenarios(Scenarios):
         self.assertIsNone(program.process.poll())
         self.close_and_wait(program)
 
+    @staticmethod
+    def note(text):
+        """Shows |text| beside the test's name with FEED_E2E_VERBOSE set."""
+        if os.environ.get("FEED_E2E_VERBOSE"):
+            print(" " + text, end="", flush=True)
+
     def wait_for_status(self, program, prefix, timeout=60):
         """Waits until the status line starts with |prefix|; returns it."""
         return harness.wait_until(
@@ -267,6 +273,7 @@ class CollectorScenarios(Scenarios):
         program.click(program.window().button())
         status = self.wait_for_status(program, "采集到:0 条 请求失败:1 次(")
         # The number and the address first, whatever is cut after them.
+        self.note(status)
         self.assertRegex(status, r"\(7\d\d 127\.0\.0\.1:9[ )]")
         self.assertTrue(status.endswith(")"), status)
         self.close_and_wait(program)
@@ -279,7 +286,30 @@ class CollectorScenarios(Scenarios):
         program.set_settings(1, 0)
         program.click(program.window().button())
         status = self.wait_for_status(program, "采集到:0 条 请求失败:1 次(W")
+        self.note(status)
         self.assertTrue(status.endswith("WW…)"), status)
+        self.close_and_wait(program)
+
+    def test_every_count_stays_visible_beside_a_failed_fetch(self):
+        # A folder where the seen-id file belongs: no id can be listed, so
+        # no record is stored, and the list cannot be saved either.
+        os.makedirs(os.path.join(self.directory, SEEN_ID_FILE))
+        simulator = self.simulator("--seed", "19", "--fault", "long-error@2",
+                                   address="127.0.0.1")
+        program = self.program("--api-host", simulator.host_and_port)
+        program.set_settings(2, 0)
+        program.click(program.window().button())
+        status = harness.wait_until(
+            lambda: (lambda s: s if s and "去重" in s else None)(
+                program.window().status()), 60,
+            "the seen-id list's failure in the status line", interval=0.3)
+        rows = program.window().rows()
+        self.assertGreater(rows, 0)
+        self.note(status)
+        # The rows, each failure's count in one form or another, and as
+        # much of the reason as fits.
+        self.assertRegex(status, r"^采集到:%d 条 未(保)?存:%d( 条)? 去重复?未"
+                         r"保?存 (请求)?失败:1( 次)?\(W+…\)$" % (rows, rows))
         self.close_and_wait(program)
 
     def test_a_bad_option_of_the_window_program_is_shown(self):
