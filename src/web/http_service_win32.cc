@@ -95,6 +95,7 @@ struct PendingCall {
   std::function<bool()> job;
   bool finished = false;
   bool result = false;
+  DWORD error = 0;  // the pool thread's last error after a failed call
   bool abandoned = false;
 };
 
@@ -128,10 +129,12 @@ class CallPool {
       queue_.pop_front();
       lock.unlock();
       bool result = call->job();
+      DWORD error = result ? 0 : GetLastError();
       {
         std::lock_guard<std::mutex> callLock(call->mutex);
         call->job = nullptr;
         call->result = result;
+        call->error = error;
         call->finished = true;
       }
       call->changed.notify_all();
@@ -164,13 +167,20 @@ class CallRunner {
     }
     CallPool::Get().Submit(call);
     bool result = false;
+    DWORD error = 0;
     {
       std::unique_lock<std::mutex> lock(call->mutex);
       call->changed.wait(lock, [&] { return call->finished || call->abandoned; });
       result = call->finished && call->result;
+      if (call->finished) error = call->error;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    current_ = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current_ = nullptr;
+    }
+    // The call failed on the pool thread: its reason is the caller's, as
+    // it would be had the call run here (HttpService::LastError).
+    if (!result && error != 0) SetLastError(error);
     return result;
   }
 

@@ -13,9 +13,11 @@ and, for the proxy, whether it carried the right credentials and the
 upstream status. A feed server answers every request with a page of three
 fresh items and sets the cookies "s=fromreply" and "n=<request number>";
 --crl serves that file at /ca.crl instead (a certificate's revocation
-list). The proxy forwards absolute-form requests (http targets only) to
-their server and answers 407 without the credentials. Prints "listening"
-once it accepts connections; every reply closes its connection.
+list). The proxy forwards absolute-form requests to their server and
+opens tunnels for CONNECT (https), answering 407 without the credentials,
+keeping the
+connection for the request sent again. Prints "listening" once it accepts
+connections; every other reply closes its connection.
 """
 
 import argparse
@@ -73,13 +75,19 @@ def read_request(reader):
     for name, value in headers:
         if name.lower() == "content-length":
             length = int(value)
+    # A CONNECT has no body, whatever headers came with it (Wine sends the
+    # request's own, Content-Length among them).
+    if line.startswith(b"CONNECT "):
+        length = 0
     body = reader.read(length) if length else b""
     return line.decode("latin-1").rstrip("\r\n"), headers, body
 
 
-def reply(status, body, extra=()):
-    head = ["HTTP/1.1 " + status, "Content-Length: %d" % len(body),
-            "Connection: close"] + list(extra)
+def reply(status, body, extra=(), close=True):
+    head = ["HTTP/1.1 " + status, "Content-Length: %d" % len(body)]
+    if close:
+        head.append("Connection: close")
+    head += list(extra)
     return ("\r\n".join(head) + "\r\n\r\n").encode("latin-1") + body
 
 
@@ -93,14 +101,26 @@ class Handler(socketserver.StreamRequestHandler):
             return
         if request is None:
             return
+        server = self.server
+        while server.proxy:
+            # A client may send again on the same connection after a 407
+            # (Wine does), so the proxy keeps it open until it forwards.
+            line, headers, body = request
+            method, target, _ = (line.split(" ") + ["", ""])[:3]
+            entry = {"method": method, "target": target, "headers": headers,
+                     "body": body.decode("latin-1")}
+            answer, done = self.proxy(entry, method, target, headers, body)
+            self.wfile.write(answer)
+            self.wfile.flush()
+            if done:
+                return
+            request = read_request(self.rfile)
+            if request is None:
+                return
         line, headers, body = request
         method, target, _ = (line.split(" ") + ["", ""])[:3]
         entry = {"method": method, "target": target, "headers": headers,
                  "body": body.decode("latin-1")}
-        server = self.server
-        if server.proxy:
-            self.wfile.write(self.proxy(entry, method, target, headers, body))
-            return
         if server.crl and target == "/ca.crl":
             with open(server.crl, "rb") as f:
                 self.wfile.write(reply("200 OK", f.read(), [
@@ -122,11 +142,20 @@ class Handler(socketserver.StreamRequestHandler):
             entry["status"] = 407
             server.recorder.record(entry)
             return reply("407 Proxy Authentication Required", b"", [
-                'Proxy-Authenticate: Basic realm="test"'])
+                'Proxy-Authenticate: Basic realm="test"'], close=False), False
+        if method == "CONNECT":
+            host, _, port = target.rpartition(":")
+            upstream = socket.create_connection((host, int(port)), timeout=10)
+            entry["status"] = 200
+            server.recorder.record(entry)
+            self.wfile.write(b"HTTP/1.1 200 Connection established\r\n\r\n")
+            self.wfile.flush()
+            self.tunnel(upstream)
+            return b"", True
         if not target.startswith("http://"):
             entry["status"] = 501
             server.recorder.record(entry)
-            return reply("501 Not Implemented", b"")
+            return reply("501 Not Implemented", b""), True
         rest = target[len("http://"):]
         host_port, slash, path = rest.partition("/")
         host, _, port = host_port.partition(":")
@@ -148,7 +177,39 @@ class Handler(socketserver.StreamRequestHandler):
         upstream.close()
         entry["status"] = int(answer.split(b" ", 2)[1]) if answer else 0
         server.recorder.record(entry)
-        return answer
+        return answer, True
+
+
+    def tunnel(self, upstream):
+        """Relays bytes both ways until either side closes."""
+        client = self.request
+        client.settimeout(None)
+        upstream.settimeout(None)
+
+        def pump(source, sink):
+            try:
+                while True:
+                    data = source.recv(65536)
+                    if not data:
+                        break
+                    sink.sendall(data)
+            except OSError:
+                pass
+            for end in (source, sink):
+                try:
+                    end.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+        other = threading.Thread(target=pump, args=(upstream, client))
+        other.start()
+        # What the client sent after CONNECT may already be buffered.
+        pending = self.rfile.peek() if hasattr(self.rfile, "peek") else b""
+        if pending:
+            upstream.sendall(self.rfile.read(len(pending)))
+        pump(client, upstream)
+        other.join()
+        upstream.close()
 
 
 class Server(socketserver.ThreadingTCPServer):

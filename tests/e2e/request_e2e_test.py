@@ -44,8 +44,10 @@ WRONG_NAME_ADDRESS = "10.9.0.5"  # other.test:443 shows feed.test's
 EXPIRED_ADDRESS = "10.9.0.6"  # old.test:443, expired
 CRL_ADDRESS = "10.9.0.9"      # the test CA's revocation list, port 80
 # Wine sends as if there were no proxy when the proxy's host is the
-# target's: the proxy has an address of its own.
+# target's: the proxies have addresses of their own. The first wants
+# credentials, the second none.
 PROXY_ADDRESS = "127.0.0.3"
+OPEN_PROXY_ADDRESS = "127.0.0.4"
 
 HOSTS = """127.0.0.1 localhost
 %s feed-plain.test
@@ -214,7 +216,7 @@ class RequestScenarios(base.Scenarios):
         os.makedirs(cls.netns_files)
         for address in (FEED_ADDRESS, TLS_ADDRESS, UNTRUSTED_ADDRESS,
                         WRONG_NAME_ADDRESS, EXPIRED_ADDRESS, CRL_ADDRESS,
-                        PROXY_ADDRESS):
+                        PROXY_ADDRESS, OPEN_PROXY_ADDRESS):
             subprocess.run(["ip", "-n", environment.name, "addr", "add",
                             address + "/32", "dev", "lo"], check=True)
         with open(os.path.join(cls.netns_files, "hosts"), "w") as f:
@@ -245,6 +247,7 @@ class RequestScenarios(base.Scenarios):
         cls.crl = serve(CRL_ADDRESS + ":80", "--crl", certificates["crl"])
         cls.proxy = serve(PROXY_ADDRESS + ":3128", "--proxy", "--credentials",
                           "user:" + PASSWORD)
+        cls.open_proxy = serve(OPEN_PROXY_ADDRESS + ":3128", "--proxy")
 
     @classmethod
     def tear_down_servers(cls):
@@ -323,38 +326,61 @@ class RequestScenarios(base.Scenarios):
         self.assertIn("n=%d" % requests[1]["number"], cookies[2])
         self.assertGreater(len(program.file_bytes(RECORD_FILE) or b""), 0)
 
-    def test_a_proxy_with_credentials_carries_every_fetch(self):
-        program = self.program()
-        self.write("feed-collector.ini",
-                   "proxy = user:%s@%s:3128\nrequest = r.txt\n" % (
-                       PASSWORD, PROXY_ADDRESS))
-        self.write("r.txt", RAW_REQUEST)
-        result = self.run_program(program, "--count", "2")
-        self.assertEqual(result.code, 0, result.out + result.err)
-        self.assertEqual(result.start_line,
-                         "feed-collector: request: r.txt (POST "
-                         "http://feed-plain.test:8080), proxy: "
-                         "user:***@%s:3128" % PROXY_ADDRESS)
-        forwarded = [e for e in self.proxy.requests() if e["authorized"]]
-        self.assertEqual(len(forwarded), 2)
-        for entry in forwarded:
-            self.assertEqual(
-                entry["target"], "http://feed-plain.test:8080/rest/n/feed/"
-                "list?type=7&ll=%E4%B8%AD&sig=a1")
-            self.assertEqual(entry["body"], RAW_BODY)
-            self.assertEqual(entry["status"], 200)
-        self.assertEqual(len(self.feed.requests()), 2)
+    # Whether the build can go through a proxy that wants credentials, and
+    # send an http URL through a proxy at all (WindowsRequestTest says why
+    # Wine cannot).
+    proxy_credentials = True
+    proxy_over_http = True
 
-        # Without the credentials: the proxy's 407, said as such; the
-        # command line's proxy goes over the file's.
-        self.proxy.forget()
-        self.feed.forget()
-        result = self.run_program(program, "--count", "2", "--proxy",
-                                  PROXY_ADDRESS + ":3128")
-        self.assertEqual(result.code, 4, result.out + result.err)
-        self.assertEqual(result.last_failure(), "HTTP 407: 代理要求用户名和密码")
-        self.assertEqual(self.feed.requests(), [])
-        self.assertTrue(all(e["status"] == 407 for e in self.proxy.requests()))
+    def test_a_proxy_carries_every_fetch(self):
+        program = self.program()
+        https_request = ("POST https://feed.test:8443/rest/n/feed/list?type=7 "
+                         "HTTP/1.1\nCookie: s=%s\nContent-Length: 3\n\na=1"
+                         % COOKIE_SECRET)
+        cases = [("r.txt", https_request, "https://feed.test:8443", self.tls)]
+        if self.proxy_over_http:
+            cases.append(("h.txt", RAW_REQUEST, "http://feed-plain.test:8080",
+                          self.feed))
+        if self.proxy_credentials:
+            proxy, shown = self.proxy, "user:%s@%s:3128" % (PASSWORD,
+                                                           PROXY_ADDRESS)
+        else:
+            proxy, shown = self.open_proxy, OPEN_PROXY_ADDRESS + ":3128"
+        for name, request, where, server in cases:
+            with self.subTest(where=where):
+                proxy.forget()
+                server.forget()
+                self.write("feed-collector.ini", "proxy = %s\nrequest = %s\n"
+                           % (shown, name))
+                self.write(name, request)
+                result = self.run_program(program, "--count", "2")
+                self.assertEqual(result.code, 0, result.out + result.err)
+                self.assertEqual(result.start_line,
+                                 "feed-collector: request: %s (POST %s), "
+                                 "proxy: %s" % (name, where,
+                                                shown.replace(PASSWORD, "***")))
+                passed = [e for e in proxy.requests() if e["authorized"]]
+                self.assertEqual(len(passed), 2)
+                self.assertEqual(len(server.requests()), 2)
+                for entry in passed:
+                    self.assertEqual(entry["status"], 200)
+                    if where.startswith("http:"):
+                        self.assertEqual(entry["target"], where + "/rest/n/"
+                                         "feed/list?type=7&ll=%E4%B8%AD&sig=a1")
+                        self.assertEqual(entry["body"], RAW_BODY)
+                    else:
+                        self.assertEqual(entry["method"], "CONNECT")
+                        self.assertEqual(entry["target"], "feed.test:8443")
+                if not self.proxy_credentials:
+                    continue
+                # Without the credentials (the command line's proxy goes
+                # over the file's): the proxy's 407, said as such.
+                server.forget()
+                result = self.run_program(program, "--count", "1",
+                                          "--proxy", PROXY_ADDRESS + ":3128")
+                self.assertEqual(result.code, 4, result.out + result.err)
+                self.assertIn("代理要求用户名和密码", result.last_failure())
+                self.assertEqual(server.requests(), [])
 
         # Nobody there: the reason names the proxy.
         result = self.run_program(program, "--count", "1", "--proxy",
@@ -503,6 +529,14 @@ class WindowsRequestTest(RequestScenarios, unittest.TestCase):
     def make_program(self, directory):
         return headless.WindowsHeadless(
             self.wine, headless.WINDOWS_CONSOLE_BINARY, directory)
+
+    # Wine 8 takes the "http=" that the web request puts before the proxy
+    # of an http URL (as WinHTTP on Windows reads it) for part of the
+    # proxy's host name, and fails to resolve it. Its answer to a proxy's
+    # 407 for a CONNECT is to begin TLS on that connection, without sending
+    # the CONNECT again with the credentials (measured with Wine 8.0).
+    proxy_over_http = False
+    proxy_credentials = False
 
     def certificate_words(self, linux_words):
         # Wine gives one error (12157) for every certificate it refuses.
