@@ -196,6 +196,16 @@ class CallRunner {
   std::shared_ptr<PendingCall> current_;
 };
 
+// What a request hands WinHTTP to send: extra header lines and the body.
+// WinHTTP may read them until the response has been received, the body
+// once more for every 307 or 308 it follows; so the request keeps them, and
+// so does every call of the request still running on a pool thread after
+// the request was closed.
+struct SentParts {
+  std::wstring headers;
+  std::string body;
+};
+
 // A WinHTTP handle behind one of our handles, closed when ours is.
 class WinHttpObject : public HandleObject {
  public:
@@ -220,14 +230,15 @@ class WinHttpRequest : public WinHttpObject {
     if (closed_) return nullptr;
     if (body_ == nullptr) {
       HINTERNET request = handle;
+      std::shared_ptr<const SentParts> parts = sent;
       body_ = BodyReadAhead::Start(BodySource{
-          [request](uint32_t* available) {
+          [request, parts](uint32_t* available) {
             DWORD count = 0;
             bool ok = g_query_data_available.get()(request, &count) != FALSE;
             *available = count;
             return ok;
           },
-          [request](char* buffer, uint32_t size, uint32_t* read) {
+          [request, parts](char* buffer, uint32_t size, uint32_t* read) {
             DWORD count = 0;
             bool ok = g_read_data.get()(request, buffer, size, &count) != FALSE;
             *read = count;
@@ -238,6 +249,8 @@ class WinHttpRequest : public WinHttpObject {
   }
 
   CallRunner runner;
+  // Set by SendRequest on the owner's thread; every later call holds it.
+  std::shared_ptr<const SentParts> sent;
 
  private:
   void AbandonBody() {
@@ -376,18 +389,21 @@ class WinHttpService : public HttpService {
                    uintptr_t context) override {
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
-    // The call may outlive this function (see CallRunner): it owns copies.
-    auto block = std::make_shared<std::wstring>(Wide(headers));
-    DWORD units = std::min<DWORD>(headersLength, static_cast<DWORD>(block->size()));
-    bool noHeaders = headers.empty();
-    auto body = std::make_shared<std::string>(optional.view().substr(
+    auto parts = std::make_shared<SentParts>();
+    parts->headers = Wide(headers);
+    parts->body = std::string(optional.view().substr(
         0, std::min<size_t>(optionalLength, optional.size())));
+    DWORD units = std::min<DWORD>(headersLength,
+                                  static_cast<DWORD>(parts->headers.size()));
+    bool noHeaders = headers.empty();
+    object->sent = parts;
     HINTERNET handle = object->handle;
     return object->runner.Run([=] {
       return g_send_request.get()(
-                 handle, noHeaders ? nullptr : block->c_str(), units,
-                 body->empty() ? nullptr : body->data(),
-                 static_cast<DWORD>(body->size()), totalLength, context) != FALSE;
+                 handle, noHeaders ? nullptr : parts->headers.c_str(), units,
+                 parts->body.empty() ? nullptr : parts->body.data(),
+                 static_cast<DWORD>(parts->body.size()), totalLength,
+                 context) != FALSE;
     });
   }
 
@@ -395,8 +411,11 @@ class WinHttpService : public HttpService {
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
     HINTERNET handle = object->handle;
-    return object->runner.Run(
-        [=] { return g_receive_response.get()(handle, nullptr) != FALSE; });
+    // A redirect followed here sends the body again.
+    std::shared_ptr<const SentParts> parts = object->sent;
+    return object->runner.Run([handle, parts] {
+      return g_receive_response.get()(handle, nullptr) != FALSE;
+    });
   }
 
   // The body is read on a thread of its own, ahead of these calls, which

@@ -95,6 +95,42 @@ TEST_F(WebRequestServerTest, ARedirectedPostGoesOnAsGet) {
   EXPECT_EQ(TextLeft(reply, 20), Text("GET /echo HTTP/1.1\r\n"));
 }
 
+// A 307 or 308 has the client send the same body again to the new place,
+// after the call that first sent it has returned: the body must still be
+// there then. The server checks the body of every hop byte for byte.
+TEST_F(WebRequestServerTest, ARedirectThatKeepsTheMethodSendsTheBodyAgain) {
+  const char* const bodies[] = {
+      "id=21&os=android",
+      "a=1&count=20&client_key=3c2cd3f3&os=android&language=zh-cn&"
+      "id=2100000000000&type=7&page=1&pcursor=&refreshTimes=0&"
+      "sig=0123456789abcdef0123456789abcdef"};
+  for (const char* code : {"307", "308"}) {
+    for (const char* body : bodies) {
+      std::string hex;
+      for (unsigned char c : std::string(body)) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+      }
+      Text status;
+      Text reply = WebRequest(
+          TestServerUrl("/keep-body?code=" + std::string(code) +
+                        "&body=" + hex),
+          kMethodPost, Text(body), nullptr, nullptr, Text(), nullptr, false,
+          Text(), Text(), Text(), Text(), Text(), 0, nullptr, &status);
+      if (RunningUnderWine() && std::string(code) == "308" &&
+          status == Text("308 Permanent Redirect")) {
+        // Wine's WinHTTP returns a 308 unfollowed; the server found the
+        // first hop's body right, or it would have answered 400.
+        EXPECT_EQ(reply, Text("moved")) << code << " " << body;
+        continue;
+      }
+      EXPECT_EQ(status, Text("200 OK")) << code << " " << body;
+      EXPECT_EQ(reply, Text("same body")) << code << " " << body;
+    }
+  }
+}
+
 TEST_F(WebRequestServerTest, AZeroByteCutsTheTextButNotTheBody) {
   Bytes body;
   Text reply = WebRequest(TestServerUrl("/zero"), kMethodGet, Text(), nullptr,
