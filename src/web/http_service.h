@@ -67,6 +67,9 @@ inline constexpr uint32_t kAddRequestFlagReplace = 0x80000000;
 // QueryHeaders: the info level of the raw headers, lines ending in CR LF.
 inline constexpr uint32_t kQueryRawHeadersCrlf = 22;
 
+// LastError: the redirects of a request went on past their limit (a loop).
+inline constexpr uint32_t kErrorRedirectFailed = 12156;
+
 // Where CrackUrl found one part of a URL: |offset| and |length| count
 // UTF-16 code units from the URL's start. A part the URL lacks has length 0.
 struct UrlPart {
@@ -162,6 +165,17 @@ class HttpService {
   // service does not tell. Only a hint: the body may come shorter or
   // longer, and a caller must not trust it with more than room.
   virtual uint64_t BodySizeHint(HttpHandle /*request*/) { return 0; }
+
+  // The URL |request| was for when its last call ended, as WinHTTP's
+  // WINHTTP_OPTION_URL gives it: after a redirect it followed, or began to
+  // follow, the redirect target. UTF-16 with a NUL code unit; empty when
+  // the service cannot tell.
+  virtual Bytes QueryUrl(HttpHandle /*request*/) { return Bytes(); }
+
+  // The error code of the calling thread's last failed call, as WinHTTP's
+  // GetLastError gives it (e.g. kErrorRedirectFailed); 0 when the service
+  // cannot tell.
+  virtual uint32_t LastError() { return 0; }
 
   // With kQueryRawHeadersCrlf: the response's status line and header lines,
   // each ending in CR LF, then an empty line, as UTF-16 with a NUL code

@@ -12,6 +12,7 @@
 // and wakes the transfer, and the call that was waiting fails and drops the
 // last reference.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -86,6 +87,24 @@ int Milliseconds(Clock::duration d) {
 
 bool Limited(int timeout) { return timeout > 0; }
 
+// An IPv4 or IPv6 address written out ("192.0.2.1", "[::1]"): connecting
+// to it looks nothing up.
+bool IsAddress(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  std::string text(host);
+  unsigned char address[16];
+  return inet_pton(AF_INET, text.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), address) == 1;
+}
+
+// "host" of "host:port" or "[v6]:port".
+std::string_view HostOfHostAndPort(std::string_view hostAndPort) {
+  if (!hostAndPort.empty() && hostAndPort.front() == '[')
+    return hostAndPort.substr(0, hostAndPort.find(']') + 1);
+  return hostAndPort.substr(0, hostAndPort.rfind(':'));
+}
+
 class Request : public HandleObject {
  public:
   Request() : multi_(curl_multi_init()) {}
@@ -129,6 +148,12 @@ class Request : public HandleObject {
     return reported_.lines();
   }
   bool received() const { return received_; }
+  // The URL of the transfer's last hop (after the redirects it followed);
+  // empty before Send.
+  std::string Url() const;
+  // Why the transfer ended, as WinHTTP's last error would say: 0 while it
+  // goes on or when it ended well.
+  uint32_t Error() const;
 
  private:
   enum class Drive { kReady, kEnded, kTimedOut, kAborted };
@@ -254,12 +279,17 @@ bool Request::Configure(std::string body) {
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
   }
 
-  // Resolving and connecting are bounded by curl; sending and receiving by
-  // Run, which sees every byte that moves.
+  // Resolving and connecting are bounded by curl, in one limit; sending
+  // and receiving by Run, which sees every byte that moves. The resolve
+  // time-out counts only where there is a name to resolve.
+  std::string_view connectHost =
+      proxy.empty() ? std::string_view(connection->host)
+                    : HostOfHostAndPort(proxy);
   long connectLimit = INT_MAX;
   if (Limited(timeouts.connect)) {
     connectLimit = timeouts.connect;
-    if (Limited(timeouts.resolve)) connectLimit += timeouts.resolve;
+    if (Limited(timeouts.resolve) && !IsAddress(connectHost))
+      connectLimit += timeouts.resolve;
   }
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectLimit);
 
@@ -367,6 +397,32 @@ bool Request::DataAvailable(uint32_t* available) {
   if (Buffered() == 0 && result_ != CURLE_OK) return false;
   *available = static_cast<uint32_t>(std::min<size_t>(Buffered(), UINT32_MAX));
   return true;
+}
+
+std::string Request::Url() const {
+  char* url = nullptr;
+  if (easy_ == nullptr ||
+      curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
+      url == nullptr) {
+    return std::string();
+  }
+  return url;
+}
+
+uint32_t Request::Error() const {
+  if (!done_ || result_ == CURLE_OK) return 0;
+  // WinHTTP's ERROR_WINHTTP_TIMEOUT, ERROR_WINHTTP_CANNOT_CONNECT and
+  // ERROR_WINHTTP_CONNECTION_ERROR for the rest.
+  switch (result_) {
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kErrorRedirectFailed;
+    case CURLE_OPERATION_TIMEDOUT:
+      return 12002;
+    case CURLE_COULDNT_CONNECT:
+      return 12029;
+    default:
+      return 12030;
+  }
 }
 
 bool Request::Read(void* buffer, uint32_t size, uint32_t* read) {
@@ -508,6 +564,16 @@ class CurlHttpService : public HttpService {
                           &request->headers);
   }
 
+  Bytes QueryUrl(HttpHandle handle) override {
+    auto request = handles_.Find<Request>(handle);
+    if (!request) return Bytes();
+    std::string url = request->Url();
+    if (url.empty()) return Bytes();
+    return MultiByteToUtf16(Text(url), kCodePageUtf8);
+  }
+
+  uint32_t LastError() override { return t_last_error; }
+
   bool SendRequest(HttpHandle handle, const Bytes& headers,
                    uint32_t headersLength, const Bytes& optional,
                    uint32_t optionalLength, uint32_t totalLength,
@@ -523,12 +589,12 @@ class CurlHttpService : public HttpService {
     // The rest of a longer body would follow through WinHttpWriteData,
     // which this service does not offer.
     if (totalLength != bodyLength) return false;
-    return request->Send(std::string(optional.data(), bodyLength));
+    return Noted(*request, request->Send(std::string(optional.data(), bodyLength)));
   }
 
   bool ReceiveResponse(HttpHandle handle) override {
     auto request = handles_.Find<Request>(handle);
-    return request && request->Receive();
+    return request && Noted(*request, request->Receive());
   }
 
   bool QueryDataAvailable(HttpHandle handle,
@@ -563,8 +629,17 @@ class CurlHttpService : public HttpService {
   void ProcessEvents() override { feed::ProcessEvents(); }
 
  private:
+  // The calling thread's last error, as WinHTTP keeps it.
+  static bool Noted(const Request& request, bool ok) {
+    if (!ok) t_last_error = request.Error();
+    return ok;
+  }
+  static thread_local uint32_t t_last_error;
+
   HandleTable handles_;
 };
+
+thread_local uint32_t CurlHttpService::t_last_error = 0;
 
 }  // namespace
 

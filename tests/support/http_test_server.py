@@ -22,12 +22,18 @@ Paths (query strings are ignored unless stated):
                     bytes that came
   /keep-body-end?body=HEX
                     200 "same body" when the body is those bytes, else 400
+  /loop?code=C      status C (default 302) with Location: /loop?code=C
+  /redirect-to-closed?code=C
+                    status C (default 302) to /closed on a port of 127.0.0.1
+                    where nothing listens
   /zero             200, a body holding a zero byte
   /short            Content-Length 100, 10 bytes sent, then a normal close
   /short-chunked    chunked, one chunk sent, then a normal close
   /reset            Content-Length 100, 10 bytes sent, then a reset
   /stall            reads the request and never answers
   /stall-body       Content-Length 100, 10 bytes sent, then nothing
+  /trickle?every=MS Content-Length 100, then one body byte every MS
+                    milliseconds (default 200)
   /charset/NAME     an HTML page with <meta charset=NAME> in that charset
                     (gbk, utf-8, big5)
   /json             a JSON reply in UTF-8
@@ -180,6 +186,18 @@ class Handler(socketserver.BaseRequestHandler):
             to = query[len("to="):] if query.startswith("to=") else "/echo"
             return self.reply("302 Found", b"moved", extra=(
                 "Location: " + to, "Set-Cookie: r=1; Path=/"), head=head)
+        if path in ("/loop", "/redirect-to-closed"):
+            fields = dict(p.partition("=")[::2] for p in query.split("&"))
+            code = fields.get("code") or "302"
+            location = "/loop?code=" + code
+            if path == "/redirect-to-closed":
+                probe = socket.socket()
+                probe.bind(("127.0.0.1", 0))
+                location = "http://127.0.0.1:%d/closed" % (
+                    probe.getsockname()[1])
+                probe.close()
+            return self.reply(code + " Redirect", b"moved",
+                              extra=("Location: " + location,), head=head)
         if path in ("/keep-body", "/keep-body-end"):
             return self.keep_body(path, query, raw, headers, head)
         if path == "/zero":
@@ -208,6 +226,17 @@ class Handler(socketserver.BaseRequestHandler):
             self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"
                       b"0123456789")
             self.stall()
+            return False
+        if path == "/trickle":
+            fields = dict(p.partition("=")[::2] for p in query.split("&"))
+            every = int(fields.get("every") or 200) / 1000.0
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")
+            try:
+                for i in range(100):
+                    time.sleep(every)
+                    self.send(b"%d" % (i % 10))
+            except OSError:
+                pass
             return False
         if path.startswith("/charset/"):
             name = path[len("/charset/"):]
