@@ -6,7 +6,7 @@
 namespace feed {
 
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop) {
+                   Text& statusText, const StopSignal& stop, ExchangeEnd& end) {
   return WebRequest(url, kMethodPost, body, &cookies, /*newCookies=*/nullptr,
                     /*requestHeaders=*/Text(), /*responseHeaders=*/nullptr,
                     /*noRedirect=*/false, /*user=*/Text(), /*password=*/Text(),
@@ -14,7 +14,8 @@ Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
                     /*proxyPassword=*/Text(),
                     static_cast<int>(kFeedRequestTimeout.count()),
                     /*redirectTarget=*/nullptr, &statusText,
-                    /*responseBody=*/nullptr, &stop);
+                    /*responseBody=*/nullptr, &stop, /*service=*/nullptr,
+                    &end);
 }
 
 void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {

@@ -13,7 +13,7 @@ namespace feed {
 // proxy or credentials, 30 s time-out, redirects followed); broken off when
 // |stop| is requested.
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop);
+                   Text& statusText, const StopSignal& stop, ExchangeEnd& end);
 
 // A pause of |milliseconds| that lets the thread's window messages through
 // and ends early when |stop| is requested.

@@ -21,6 +21,9 @@ constexpr char kEmptyFeedList[] =
 constexpr char kNoItems[] =
     "\xBB\xD8\xB8\xB4\xD6\xD0\xC3\xBB\xD3\xD0\xD7\xF7\xC6\xB7";
 constexpr std::string_view kEllipsis = "\xA1\xAD";
+// "重定向过多!"
+constexpr char kTooManyRedirects[] =
+    "\xD6\xD8\xB6\xA8\xCF\xF2\xB9\xFD\xB6\xE0!";
 
 // The number a status text starts with ("500 Internal Server Error"), if
 // it starts with three digits and then a blank or its end.
@@ -98,7 +101,13 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   if (code && *code >= kFirstRequestError && *code <= kLastRequestError) {
     std::string reason;
     if (report.timedOut) reason = std::string(kTimedOut) + ": ";
-    reason += status;
+    if (report.tooManyRedirects) {
+      // The server answered, every time: the words of the number would
+      // say it did not.
+      reason += std::string(status.substr(0, 3)) + " " + kTooManyRedirects;
+    } else {
+      reason += status;
+    }
     if (!server.empty()) reason += " (" + server.str() + ")";
     return OneLine(reason);
   }
@@ -131,14 +140,26 @@ FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
 }
 
 Text ServerOfUrl(const Text& url) {
-  constexpr std::string_view kScheme = "http://";
-  std::string_view rest = url.view();
-  if (rest.substr(0, kScheme.size()) != kScheme) return Text();
-  rest.remove_prefix(kScheme.size());
-  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-  if (host.empty()) return Text();
-  if (host.find(':') != std::string_view::npos) return Text(host);
-  return Text(std::string(host) + ":80");
+  struct Scheme {
+    std::string_view prefix;
+    const char* defaultPort;
+  };
+  for (const Scheme& scheme : {Scheme{"http://", ":80"},
+                               Scheme{"https://", ":443"}}) {
+    std::string_view rest = url.view();
+    if (rest.substr(0, scheme.prefix.size()) != scheme.prefix) continue;
+    rest.remove_prefix(scheme.prefix.size());
+    std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty()) return Text();
+    // A port follows the last ":" outside an IPv6 address's brackets.
+    size_t colon = host.rfind(':');
+    if (colon != std::string_view::npos &&
+        host.find(']', colon) == std::string_view::npos) {
+      return Text(host);
+    }
+    return Text(std::string(host) + scheme.defaultPort);
+  }
+  return Text();
 }
 
 }  // namespace feed
