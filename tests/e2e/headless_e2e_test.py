@@ -138,6 +138,42 @@ class WindowsHeadless(HeadlessProgram):
         raise harness.Failure("the program's process is not there")
 
 
+# A server that answers at once and then sends its body one byte every two
+# seconds, for ever: no wait for a byte ever reaches a time-out. Prints its
+# port once it listens.
+TRICKLING_SERVER = r"""
+import socket, sys, threading, time
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+print(listener.getsockname()[1], flush=True)
+def serve(connection):
+    try:
+        connection.recv(65536)
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json"
+                           b"\r\nContent-Length: 100000\r\n\r\n")
+        while True:
+            connection.sendall(b" ")
+            time.sleep(2)
+    except OSError:
+        pass
+    connection.close()
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+"""
+
+# The time-out of every fetch (the program's own, fixed), and how much later
+# a fetch may end.
+FETCH_TIMEOUT = 30.0
+FETCH_TIMEOUT_MARGIN = 2.0
+
+# An address that the environment routes to a link whose far end is down:
+# packets sent there vanish without an answer, as behind a firewall that
+# drops them.
+DROPPED_ADDRESS = "198.51.100.7"
+
+
 class HeadlessScenarios(base.Scenarios):
     """The scenarios, for any build; subclasses start the program."""
 
@@ -313,6 +349,61 @@ class HeadlessScenarios(base.Scenarios):
         self.assert_files(program, records)
         self.assertEqual([r["problems"] for r in simulator.requests()],
                          [[], []])
+
+    def drop_packets_to(self, address):
+        """Routes |address| in the environment into a veth whose peer is
+        down, its neighbour entry fixed so that no ARP failure answers."""
+        namespace = self.environment.name
+        if subprocess.run(["ip", "-n", namespace, "link", "show", "feed-drop"],
+                          capture_output=True).returncode == 0:
+            return
+        for command in (
+                ["link", "add", "feed-drop", "type", "veth", "peer", "name",
+                 "feed-drop-peer"],
+                ["link", "set", "feed-drop", "up"],
+                ["route", "add", address + "/32", "dev", "feed-drop"],
+                ["neigh", "add", address, "lladdr", "02:00:00:00:00:01", "dev",
+                 "feed-drop", "nud", "permanent"]):
+            subprocess.run(["ip", "-n", namespace] + command, check=True,
+                           capture_output=True)
+
+    def test_each_fetch_ends_within_its_timeout_when_packets_drop_or_trickle(
+            self):
+        self.drop_packets_to(DROPPED_ADDRESS)
+        trickler = self.environment.start(
+            [harness.SYSTEM_PYTHON, "-c", TRICKLING_SERVER],
+            stdout=subprocess.PIPE, text=True)
+        port = trickler.stdout.readline().strip()
+        self.assertTrue(port.isdigit(), port)
+        # Every fetch takes its whole time-out: both run at once.
+        cases = {"dropped packets": DROPPED_ADDRESS + ":80",
+                 "a trickling body": "127.0.0.1:" + port}
+        programs = {}
+        for what, host in cases.items():
+            program = self.program(os.path.join(self.directory, what.split()[1]))
+            program.start("--headless", "--count", "1", "--delay", "0",
+                          "--api-host", host)
+            programs[what] = program
+        try:
+            for what, program in programs.items():
+                result = program.finish(FETCH_TIMEOUT * 3)
+                self.assertEqual(result.code, 4, result.out + result.err)
+                self.assertEqual(result.summary()[:7],
+                                 ("finished", 1, 1, 0, 0, 0, 1))
+                # The run's clock at the fetch's end, from its line.
+                line = result.err.splitlines()[0]
+                seconds = float(re.search(r", (\d+\.\d) s\b", line).group(1))
+                if os.environ.get("FEED_E2E_VERBOSE"):
+                    print(" %s: %.1f s" % (what, seconds), end="", flush=True)
+                self.assertGreaterEqual(seconds, FETCH_TIMEOUT - 0.1, what)
+                self.assertLessEqual(seconds,
+                                     FETCH_TIMEOUT + FETCH_TIMEOUT_MARGIN, what)
+                self.assertRegex(result.last_failure(),
+                                 r"^请求超时: 7\d\d .* \(%s\)$" %
+                                 re.escape(cases[what]))
+        finally:
+            harness.stop_process(trickler)
+            trickler.stdout.close()
 
     # What a run leaves when its files are touched while it goes.
     def hold(self, path):
