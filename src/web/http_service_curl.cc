@@ -176,6 +176,7 @@ class Request : public HandleObject {
   bool sent_ = false;
   bool received_ = false;
   bool done_ = false;
+  bool answered_ = false;  // some hop's reply has begun
   CURLcode result_ = CURLE_OK;
   uint64_t activity_ = 0;  // grows with every byte moved either way
   curl_off_t uploaded_ = 0;
@@ -190,6 +191,7 @@ class Request : public HandleObject {
 size_t Request::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<Request*>(self);
   request->activity_ += size * count;
+  request->answered_ = true;
   request->reported_.Add(std::string_view(data, size * count),
                          request->redirects);
   return size * count;
@@ -370,8 +372,10 @@ bool Request::Send(std::string body) {
     case Drive::kReady:
       return true;
     case Drive::kEnded:
-      // A transfer that ended before anything came back could not send.
-      return result_ == CURLE_OK || reported_.answering();
+      // A transfer that ended before anything came back could not send;
+      // one that ended on a later hop (a redirect loop, a redirect target
+      // that cannot be reached) did, as WinHTTP's send does.
+      return result_ == CURLE_OK || answered_;
     case Drive::kTimedOut:
     case Drive::kAborted:
       return false;

@@ -163,6 +163,46 @@ while True:
     threading.Thread(target=serve, args=(connection,), daemon=True).start()
 """
 
+# A server that answers every request with a redirect (status argv[2]):
+# argv[1] "closed" to a port of 127.0.0.1 where nothing listens, "loop" to
+# itself. Prints its port, then the closed port, once it listens.
+REDIRECTING_SERVER = r"""
+import socket, sys, threading
+mode, status = sys.argv[1], sys.argv[2]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+closed = probe.getsockname()[1]
+probe.close()
+port = listener.getsockname()[1]
+print(port, closed, flush=True)
+target = closed if mode == "closed" else port
+def serve(connection):
+    reader = connection.makefile("rb")
+    try:
+        while True:
+            length = 0
+            line = reader.readline()
+            if not line:
+                break
+            while line not in (b"\r\n", b"\n", b""):
+                line = reader.readline()
+                if line.lower().startswith(b"content-length:"):
+                    length = int(line.split(b":")[1])
+            reader.read(length)
+            connection.sendall(b"HTTP/1.1 %s Redirect\r\nLocation: http://127.0.0.1"
+                               b":%d/rest/n/feed/list\r\nContent-Length: 0\r\n"
+                               b"\r\n" % (status.encode(), target))
+    except OSError:
+        pass
+    connection.close()
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+"""
+
 # The time-out of every fetch (the program's own, fixed), and how much later
 # a fetch may end.
 FETCH_TIMEOUT = 30.0
@@ -405,6 +445,31 @@ class HeadlessScenarios(base.Scenarios):
             harness.stop_process(trickler)
             trickler.stdout.close()
 
+    # The redirect status the build's HTTP service follows for a POST as it
+    # should (Wine's WinHTTP fails a POST answered by 302 at once).
+    redirect_status = "302"
+
+    def test_a_failure_after_a_redirect_names_where_it_happened(self):
+        for mode in ("closed", "loop"):
+            server = self.environment.start(
+                [harness.SYSTEM_PYTHON, "-c", REDIRECTING_SERVER, mode,
+                 self.redirect_status], stdout=subprocess.PIPE, text=True)
+            try:
+                port, closed = server.stdout.readline().split()
+                program = self.program()
+                result = program.run("--headless", "--count", "1", "--delay",
+                                     "0", "--api-host", "127.0.0.1:" + port,
+                                     timeout=60)
+            finally:
+                harness.stop_process(server)
+                server.stdout.close()
+            self.assertEqual(result.code, 4, result.out + result.err)
+            self.assertLess(result.seconds, 15)
+            # Not the API address, which answered every time.
+            expected = {"closed": r"^7\d\d .* \(127\.0\.0\.1:%s\)$" % closed,
+                        "loop": r"^712 重定向过多! \(127\.0\.0\.1:%s\)$" % port}
+            self.assertRegex(result.last_failure(), expected[mode])
+
     # What a run leaves when its files are touched while it goes.
     def hold(self, path):
         """Makes |path| held by another program; returns the holder."""
@@ -597,6 +662,8 @@ class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.environment.close()
+
+    redirect_status = "307"
 
     def make_program(self, directory):
         return WindowsHeadless(self.wine, WINDOWS_CONSOLE_BINARY, directory)
