@@ -59,5 +59,21 @@ TEST(JsonClosedTest, WholeOnlyWhenTheFirstValueClosesAtTheEnd) {
   }
 }
 
+// The walk passes over several bytes at a time: what matters must count
+// wherever it falls among them.
+TEST(JsonClosedTest, MarksCountAtEveryOffset) {
+  for (size_t at = 0; at < 24; ++at) {
+    std::string before(at, 'x');
+    std::string after(23 - at, 'y');
+    SCOPED_TRACE(at);
+    EXPECT_TRUE(JsonClosed("{\"a\":\"" + before + "\\\"}" + after + "\"}"));
+    EXPECT_TRUE(JsonClosed("{\"a\":\"" + before + "\\\\\"}"));
+    EXPECT_FALSE(JsonClosed("{\"a\":\"" + before + "\\\"}"));
+    EXPECT_TRUE(JsonClosed("{\"a\":[" + before + "]" + after + "}"));
+    EXPECT_FALSE(JsonClosed("{\"a\":[" + before + "}" + after + "]"));
+    EXPECT_FALSE(JsonClosed("{\"a\":{" + before + "}" + after));
+  }
+}
+
 }  // namespace
 }  // namespace feed
