@@ -40,12 +40,12 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 
 // Fed when |report| has an item, whatever else it says (a reply cut after
 // whole items is fed). Otherwise failed, and the reason is the first of:
-// the web request's error text, naming |server| ("192.0.2.1:80") and
-// whether the request timed out (for a redirect loop its number and
-// "重定向过多!" in place of its words); "HTTP " and a status that is not 2xx; the
-// service's own "error_msg", verbatim; the program's own words for a JSON
-// reply that broke off, an empty reply, an empty feed list or a reply
-// without items.
+// the web request's error text, naming |server| (the host and port where
+// the request failed: "192.0.2.1:80") and whether the request timed out
+// (for a redirect loop, its number and "重定向过多!" in place of its
+// words); "HTTP " and a status that is not 2xx; the service's own
+// "error_msg", verbatim; the program's own words for a JSON reply that
+// broke off, an empty reply, an empty feed list or a reply without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
 // "host:port" of an http or https URL ("http://192.0.2.1/..." gives

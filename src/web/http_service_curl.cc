@@ -593,7 +593,8 @@ class CurlHttpService : public HttpService {
     // The rest of a longer body would follow through WinHttpWriteData,
     // which this service does not offer.
     if (totalLength != bodyLength) return false;
-    return Noted(*request, request->Send(std::string(optional.data(), bodyLength)));
+    return Noted(*request,
+                 request->Send(std::string(optional.data(), bodyLength)));
   }
 
   bool ReceiveResponse(HttpHandle handle) override {

@@ -412,7 +412,8 @@ class WinHttpService : public HttpService {
         OrNull(version, wideVersion), OrNull(referrer, wideReferrer),
         acceptTypes.empty() ? nullptr : typePointers.data(), flags);
     if (request != nullptr) {
-      std::wstring url = (flags & WINHTTP_FLAG_SECURE) ? L"https://" : L"http://";
+      std::wstring url =
+          (flags & WINHTTP_FLAG_SECURE) ? L"https://" : L"http://";
       int port = parent->port != 0 ? parent->port
                  : (flags & WINHTTP_FLAG_SECURE) ? 443 : 80;
       url += parent->server + L":" + std::to_wstring(port);

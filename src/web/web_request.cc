@@ -354,7 +354,9 @@ Exchange::Exit Exchange::Steps() {
 void Exchange::NoteEnd(bool failed) {
   Bytes url = http_.QueryUrl(request_);
   if (!url.empty()) end_->url = Utf16ToGbk(url);
-  if (failed) end_->tooManyRedirects = http_.LastError() == kErrorRedirectFailed;
+  if (failed) {
+    end_->tooManyRedirects = http_.LastError() == kErrorRedirectFailed;
+  }
 }
 
 // Step 15. A failed query for data counts as a broken read as much as a
