@@ -102,8 +102,9 @@ void BM_CollectionRun(benchmark::State& state) {
   int64_t bytes = 0;
   auto fetch = access.fetch;
   access.fetch = [&](const Text& u, const Text& b, Text& cookies,
-                     Text& statusText, const StopSignal& stop) {
-    Text reply = fetch(u, b, cookies, statusText, stop);
+                     Text& statusText, const StopSignal& stop,
+                     ExchangeEnd& end) {
+    Text reply = fetch(u, b, cookies, statusText, stop, end);
     bytes += static_cast<int64_t>(reply.str().size());
     return reply;
   };

@@ -32,7 +32,7 @@ class PreparedFeed {
   FeedAccess Access() {
     FeedAccess access;
     access.fetch = [this](const Text&, const Text&, Text&, Text&,
-                          const StopSignal&) {
+                          const StopSignal&, ExchangeEnd&) {
       return Text(replies_[next_++ % replies_.size()]);
     };
     access.pause = [](int32_t, const StopSignal&) {};

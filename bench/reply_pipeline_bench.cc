@@ -9,6 +9,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "collector/feed_record.h"
+#include "collector/json_closed.h"
 #include "tests/support/feed_reply_fixture.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
@@ -71,11 +72,25 @@ void BM_SplitAndExtractEveryPiece(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitAndExtractEveryPiece);
 
-// The whole pipeline of one fetch after the transfer: decode, cut,
-// extract. Throughput counts the reply's UTF-8 bytes.
+// The test of a reply's wholeness: one walk over its UTF-8 bytes.
+void BM_JsonClosed(benchmark::State& state) {
+  const std::string& utf8 = ReplyUtf8();
+  for (auto _ : state) {
+    bool whole = JsonClosed(utf8);
+    benchmark::DoNotOptimize(whole);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(utf8.size()));
+}
+BENCHMARK(BM_JsonClosed);
+
+// The whole pipeline of one fetch after the transfer: the wholeness test,
+// decode, cut, extract. Throughput counts the reply's UTF-8 bytes.
 void BM_WholeReplyPipeline(benchmark::State& state) {
   const Text utf8(ReplyUtf8());
   for (auto _ : state) {
+    bool whole = JsonClosed(utf8.view());
+    benchmark::DoNotOptimize(whole);
     Text reply = Utf8ToGbk(utf8);
     TextArray pieces = SplitText(reply, "reco_reason");
     for (const Text& piece : pieces) {

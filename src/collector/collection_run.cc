@@ -4,6 +4,7 @@
 
 #include "collector/feed_record.h"
 #include "collector/fetch_outcome.h"
+#include "collector/json_closed.h"
 #include "text/code_page.h"
 
 #ifndef FEED_API_HOST
@@ -25,15 +26,6 @@ constexpr char kFeedBody[] =
 
 constexpr char kPieceSeparator[] = "reco_reason";
 
-// A whole reply is one JSON object: its last byte, blanks aside, closes it.
-// A body that ended early without an error (a chunked reply cut short, as
-// some HTTP services report it) does not.
-bool LooksWhole(const Text& reply) {
-  std::string_view bytes = reply.view();
-  size_t last = bytes.find_last_not_of(" \t\r\n");
-  return last != std::string_view::npos && bytes[last] == '}';
-}
-
 }  // namespace
 
 Text DefaultApiHost() { return Text(FEED_API_HOST); }
@@ -52,18 +44,22 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
   records.BeginRun();
   Text cookies = access.cookies;
-  const Text server =
-      access.server.empty() ? ServerOfUrl(access.url) : access.server;
   for (int64_t fetch = 1; fetch <= fetches && !stop.Requested(); ++fetch) {
     FetchReport report;
     auto started = std::chrono::steady_clock::now();
-    Text reply =
-        access.fetch(access.url, access.body, cookies, report.statusText, stop);
+    ExchangeEnd end;
+    end.url = access.url;
+    Text reply = access.fetch(access.url, access.body, cookies,
+                              report.statusText, stop, end);
+    report.tooManyRedirects = end.tooManyRedirects;
     report.timedOut =
         std::chrono::steady_clock::now() - started >= access.timeout;
-    // The last piece of a reply whose body broke off may hold a cut item.
-    report.cut =
-        report.statusText == Text(kBodyReadFailedStatus) || !LooksWhole(reply);
+    // The last piece of a reply whose body broke off may hold a cut item;
+    // so may a reply whose JSON is left open (a body ended early without an
+    // error, as some HTTP services end a cut chunked reply). Judged on the
+    // UTF-8 reply, whose multi-byte characters hold no ASCII bytes.
+    report.cut = report.statusText == Text(kBodyReadFailedStatus) ||
+                 !JsonClosed(reply.view());
     // The reply goes once it is cut into pieces: a large one is not held
     // twice while its records are handled.
     TextArray pieces =
@@ -79,7 +75,10 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
     }
     // Nobody else gets the files during the pause otherwise.
     records.ReleaseFiles();
-    FetchOutcome outcome = JudgeFetch(report, server);
+    // A failure is named by where it happened: the proxy, when every
+    // connection goes there; after a redirect, the place redirected to.
+    FetchOutcome outcome = JudgeFetch(
+        report, access.server.empty() ? ServerOfUrl(end.url) : access.server);
     // A request broken off because the run is stopping did not fail.
     if (outcome.fed || !stop.Requested()) records.FetchEnded(outcome);
     if (stop.Requested()) break;

@@ -51,7 +51,8 @@ struct FakeFeed {
   FeedAccess Access() {
     FeedAccess access;
     access.fetch = [this](const Text& url, const Text& body, Text& cookies,
-                          Text& statusText, const StopSignal& stop) {
+                          Text& statusText, const StopSignal& stop,
+                          ExchangeEnd&) {
       requests.push_back({url, body, cookies});
       if (onFetch) onFetch(static_cast<int>(requests.size()), stop);
       if (answers.empty()) {
@@ -243,8 +244,9 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
        {},
        1,
        {.failedFetches = 1, .lastFetchFailure = Text("busy")}},
-      // An empty first piece, the item, and what follows its separator.
-      {"beginning with the separator", "reco_reason" + Item("5"), {"5"}, 3, {}},
+      // An empty first piece and the item; what follows its separator is
+      // left, for a reply that is no closed JSON object is not whole.
+      {"beginning with the separator", "reco_reason" + Item("5"), {"5"}, 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +278,11 @@ TEST_F(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
   std::string cut = "{\"feeds\":[" + Item("1") + "," + Item("2") + "," +
                     third.substr(0, third.find("yximgs"));
   std::string whole = Reply({"1", "2", "345678"});
+  // Broken off right after a "}" inside the third item: its last byte is
+  // one, yet the reply is left open.
+  std::string cutAfterBrace =
+      "{\"feeds\":[" + Item("1") + "," + Item("2") + "," +
+      "{\"user_name\":\"u2\",\"photo_id\":345678,\"ext_params\":{\"w\":720}";
   struct Case {
     const char* name;
     std::string body;
@@ -285,6 +292,7 @@ TEST_F(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
   const Case cases[] = {
       {"read broke off", cut, kBodyReadFailedStatus, false},
       {"ended early without an error", cut, "200 OK", false},
+      {"ended early right after a \"}\"", cutAfterBrace, "200 OK", false},
       {"whole", whole, "200 OK", true},
       {"whole, blanks behind", whole + " \r\n\t", "200 OK", true},
   };

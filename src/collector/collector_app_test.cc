@@ -78,7 +78,8 @@ class GatedFeed : public std::enable_shared_from_this<GatedFeed> {
   FeedAccess Access() {
     FeedAccess access;
     access.fetch = [self = shared_from_this()](const Text&, const Text&, Text&,
-                                               Text&, const StopSignal& stop) {
+                                               Text&, const StopSignal& stop,
+                                               ExchangeEnd&) {
       return self->Fetch(stop);
     };
     access.pause = [](int32_t, const StopSignal&) {};

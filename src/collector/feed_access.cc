@@ -18,7 +18,8 @@ struct FetchSettings {
 // One exchange; a failure the HTTP service can explain gets its words in
 // |statusText| (a refused certificate, an unreachable proxy).
 Text Fetch(const FetchSettings& settings, const Text& url, const Text& body,
-           Text& cookies, Text& statusText, const StopSignal& stop) {
+           Text& cookies, Text& statusText, const StopSignal& stop,
+           ExchangeEnd& end) {
   NotingHttpService service(SystemHttpService());
   Text reply = WebRequest(
       url, settings.method, body, &cookies, /*newCookies=*/nullptr,
@@ -27,7 +28,7 @@ Text Fetch(const FetchSettings& settings, const Text& url, const Text& body,
       settings.proxy.user, settings.proxy.password,
       static_cast<int>(kFeedRequestTimeout.count()),
       /*redirectTarget=*/nullptr, &statusText, /*responseBody=*/nullptr,
-      &stop, &service);
+      &stop, &service, &end);
   statusText = WithConnectionFailure(statusText, service.NotedError());
   return reply;
 }
@@ -35,8 +36,8 @@ Text Fetch(const FetchSettings& settings, const Text& url, const Text& body,
 }  // namespace
 
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop) {
-  return Fetch(FetchSettings(), url, body, cookies, statusText, stop);
+                   Text& statusText, const StopSignal& stop, ExchangeEnd& end) {
+  return Fetch(FetchSettings(), url, body, cookies, statusText, stop, end);
 }
 
 void PauseBetweenFetches(int32_t milliseconds, const StopSignal& stop) {
@@ -68,8 +69,9 @@ FeedAccess ProductFeedAccess(const ProgramSettings& settings) {
     access.server = ProxyAsServer(settings.proxy.server);
   }
   access.fetch = [fetch](const Text& url, const Text& body, Text& cookies,
-                         Text& statusText, const StopSignal& stop) {
-    return Fetch(fetch, url, body, cookies, statusText, stop);
+                         Text& statusText, const StopSignal& stop,
+                         ExchangeEnd& end) {
+    return Fetch(fetch, url, body, cookies, statusText, stop, end);
   };
   return access;
 }

@@ -17,7 +17,7 @@ namespace feed {
 // HTTP service can explain has its words after the web request's error
 // text (WithConnectionFailure).
 Text FetchFeedPage(const Text& url, const Text& body, Text& cookies,
-                   Text& statusText, const StopSignal& stop);
+                   Text& statusText, const StopSignal& stop, ExchangeEnd& end);
 
 // A pause of |milliseconds| that lets the thread's window messages through
 // and ends early when |stop| is requested.

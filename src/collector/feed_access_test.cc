@@ -25,9 +25,11 @@ class FeedAccessTest : public TestServerTest {
     auto real = access.fetch;
     access.fetch = [this, paths, real](const Text&, const Text& body,
                                        Text& cookies, Text& statusText,
-                                       const StopSignal& stop) {
+                                       const StopSignal& stop,
+                                       ExchangeEnd& end) {
       size_t n = std::min(replies_.size(), paths.size() - 1);
-      Text reply = real(TestServerUrl(paths[n]), body, cookies, statusText, stop);
+      Text reply = real(TestServerUrl(paths[n]), body, cookies, statusText,
+                        stop, end);
       replies_.push_back(reply);
       statuses_.push_back(statusText);
       return reply;

@@ -36,6 +36,9 @@ constexpr long long kResultFed = 1;
 constexpr char kProxyWantsCredentials[] =
     "\xB4\xFA\xC0\xED\xD2\xAA\xC7\xF3\xD3\xC3\xBB\xA7\xC3\xFB\xBA\xCD"
     "\xC3\xDC\xC2\xEB";
+// "重定向过多!"
+constexpr char kTooManyRedirects[] =
+    "\xD6\xD8\xB6\xA8\xCF\xF2\xB9\xFD\xB6\xE0!";
 
 // The number a status text starts with ("500 Internal Server Error"), if
 // it starts with three digits and then a blank or its end.
@@ -257,7 +260,13 @@ Text FailureReason(const FetchReport& report, const Text& server) {
   if (code && *code >= kFirstRequestError && *code <= kLastRequestError) {
     std::string reason;
     if (report.timedOut) reason = std::string(kTimedOut) + ": ";
-    reason += status;
+    if (report.tooManyRedirects) {
+      // The server answered, every time: the words of the number would
+      // say it did not.
+      reason += std::string(status.substr(0, 3)) + " " + kTooManyRedirects;
+    } else {
+      reason += status;
+    }
     if (!server.empty()) reason += " (" + server.str() + ")";
     return OneLine(reason);
   }
@@ -306,6 +315,7 @@ Text ShortFailureReason(const FetchReport& report, const Text& server) {
   if (!server.empty()) reason += " " + server.str();
   reason += " ";
   if (report.timedOut) reason += std::string(kTimedOut) + ": ";
+  if (report.tooManyRedirects) return OneLine(reason + kTooManyRedirects);
   std::string_view words = status.substr(3);
   reason += words.substr(std::min(words.find_first_not_of(' '), words.size()));
   return OneLine(reason);
@@ -324,21 +334,26 @@ FetchOutcome JudgeFetch(const FetchReport& report, const Text& server) {
 }
 
 Text ServerOfUrl(const Text& url) {
-  std::string_view rest = url.view();
-  std::string_view port;
-  if (rest.substr(0, 7) == "http://") {
-    rest.remove_prefix(7);
-    port = ":80";
-  } else if (rest.substr(0, 8) == "https://") {
-    rest.remove_prefix(8);
-    port = ":443";
-  } else {
-    return Text();
+  struct Scheme {
+    std::string_view prefix;
+    const char* defaultPort;
+  };
+  for (const Scheme& scheme : {Scheme{"http://", ":80"},
+                               Scheme{"https://", ":443"}}) {
+    std::string_view rest = url.view();
+    if (rest.substr(0, scheme.prefix.size()) != scheme.prefix) continue;
+    rest.remove_prefix(scheme.prefix.size());
+    std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty()) return Text();
+    // A port follows the last ":" outside an IPv6 address's brackets.
+    size_t colon = host.rfind(':');
+    if (colon != std::string_view::npos &&
+        host.find(']', colon) == std::string_view::npos) {
+      return Text(host);
+    }
+    return Text(std::string(host) + scheme.defaultPort);
   }
-  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-  if (host.empty()) return Text();
-  if (host.find(':') != std::string_view::npos) return Text(host);
-  return Text(std::string(host) + std::string(port));
+  return Text();
 }
 
 }  // namespace feed

@@ -25,6 +25,8 @@ struct FetchReport {
   bool timedOut = false;
   // The reply ended before it was whole (its last piece was not handled).
   bool cut = false;
+  // The request failed because its redirects went on too long (a loop).
+  bool tooManyRedirects = false;
 };
 
 struct FetchOutcome {
@@ -43,19 +45,22 @@ inline constexpr size_t kFailureReasonMaxBytes = 160;
 
 // Fed when |report| has an item, whatever else it says (a reply cut after
 // whole items is fed). Otherwise failed, and the reason is the first of:
-// the web request's error text, naming |server| ("192.0.2.1:80") and
-// whether the request timed out; "HTTP " and a status that is not 2xx (a
-// 407 without a message of the service's says the proxy wants
-// credentials); the service's own "error_msg" with JSON's escapes decoded
-// (what code page 936 cannot hold becomes "?", an escape that is none is
-// kept as it stands, and a message the reply cut off ends in "…");
-// "服务拒绝(result N)" for a reply whose "result" is not 1 and that has no
-// message; the program's own words for a JSON reply that broke off, an
-// empty reply, an empty feed list or a reply without items.
+// the web request's error text, naming |server| (the host and port where
+// the request failed: "192.0.2.1:80") and whether the request timed out
+// (for a redirect loop, its number and "重定向过多!" in place of its
+// words); "HTTP " and a status that is not 2xx (a 407 without a message of
+// the service's says the proxy wants credentials); the service's own
+// "error_msg" with JSON's escapes decoded (what code page 936 cannot hold
+// becomes "?", an escape that is none is kept as it stands, and a message
+// the reply cut off ends in "…"); "服务拒绝(result N)" for a reply whose
+// "result" is not 1 and that has no message; the program's own words for a
+// JSON reply that broke off, an empty reply, an empty feed list or a reply
+// without items.
 FetchOutcome JudgeFetch(const FetchReport& report, const Text& server);
 
 // "host:port" of an http or https URL ("http://192.0.2.1/..." gives
-// "192.0.2.1:80", "https://h/" gives "h:443"); empty for anything else.
+// "192.0.2.1:80", "https://a.example/" "a.example:443"); empty for anything
+// else.
 Text ServerOfUrl(const Text& url);
 
 }  // namespace feed

@@ -171,6 +171,31 @@ TEST(FetchOutcomeTest, ALongMessageIsCutAtACharacter) {
   EXPECT_EQ(reason.view().substr(reason.view().size() - 2), "\xA1\xAD");
 }
 
+// A redirect loop: every server answered, so the words of the failed
+// step's number would mislead; the place is the last one redirected to.
+TEST(FetchOutcomeTest, ARedirectLoopSaysSo) {
+  struct Case {
+    const char* what;
+    const char* status;
+    bool timedOut;
+    const char* reason;  // UTF-8
+  } cases[] = {
+      {"a loop", "712 服务器未响应!", false,
+       "712 重定向过多! (127.0.0.1:8080)"},
+      {"a loop that took the whole time-out", "712 服务器未响应!", true,
+       "请求超时: 712 重定向过多! (127.0.0.1:8080)"},
+  };
+  for (const Case& c : cases) {
+    FetchReport report;
+    report.statusText = Gbk(c.status);
+    report.timedOut = c.timedOut;
+    report.tooManyRedirects = true;
+    FetchOutcome outcome = JudgeFetch(report, Text("127.0.0.1:8080"));
+    EXPECT_FALSE(outcome.fed) << c.what;
+    EXPECT_EQ(GbkToUtf8(outcome.reason), c.reason) << c.what;
+  }
+}
+
 TEST(FetchOutcomeTest, ServerOfUrl) {
   struct Case {
     const char* url;
@@ -180,7 +205,9 @@ TEST(FetchOutcomeTest, ServerOfUrl) {
       {"http://127.0.0.1:8080/rest", "127.0.0.1:8080"},
       {"http://10.0.0.1?x", "10.0.0.1:80"},
       {"https://10.0.0.1/", "10.0.0.1:443"},
-      {"https://feed.example:8443/p", "feed.example:8443"},
+      {"https://feed.example:8443/x", "feed.example:8443"},
+      {"http://[::1]:8080/rest", "[::1]:8080"},
+      {"http://[::1]/rest", "[::1]:80"},
       {"ftp://10.0.0.1/", ""},
       {"http:///rest", ""},
       {"", ""},

@@ -125,7 +125,8 @@ HeadlessCollection::HeadlessCollection(const HeadlessSettings& settings,
 FeedAccess HeadlessCollection::Observed(FeedAccess access) {
   access.fetch = [this, fetch = std::move(access.fetch)](
                      const Text& url, const Text& body, Text& cookies,
-                     Text& statusText, const StopSignal& stop) {
+                     Text& statusText, const StopSignal& stop,
+                     ExchangeEnd& end) {
     int failed = app_.Tally().fetchesFailed;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -133,7 +134,7 @@ FeedAccess HeadlessCollection::Observed(FeedAccess access) {
       failed_before_fetch_ = failed;
     }
     if (output_.inPlace) Report(false);
-    return fetch(url, body, cookies, statusText, stop);
+    return fetch(url, body, cookies, statusText, stop, end);
   };
   // The run pauses after every fetch whose records it has handled.
   access.pause = [this, pause = std::move(access.pause)](

@@ -158,7 +158,7 @@ struct Feed {
 FeedAccess AccessTo(std::shared_ptr<Feed> feed) {
   FeedAccess access;
   access.fetch = [feed](const Text&, const Text&, Text&, Text& status,
-                        const StopSignal& stop) {
+                        const StopSignal& stop, ExchangeEnd&) {
     int n = ++feed->fetches;
     if (n == feed->stallAt) {
       stop.WaitFor(60s);

@@ -67,6 +67,9 @@ inline constexpr uint32_t kAddRequestFlagReplace = 0x80000000;
 // QueryHeaders: the info level of the raw headers, lines ending in CR LF.
 inline constexpr uint32_t kQueryRawHeadersCrlf = 22;
 
+// LastError: the redirects of a request went on past their limit (a loop).
+inline constexpr uint32_t kErrorRedirectFailed = 12156;
+
 // Where CrackUrl found one part of a URL: |offset| and |length| count
 // UTF-16 code units from the URL's start. A part the URL lacks has length 0.
 struct UrlPart {
@@ -163,6 +166,12 @@ class HttpService {
   // longer, and a caller must not trust it with more than room.
   virtual uint64_t BodySizeHint(HttpHandle /*request*/) { return 0; }
 
+  // The URL |request| was for when its last call ended, as WinHTTP's
+  // WINHTTP_OPTION_URL gives it: after a redirect it followed, or began to
+  // follow, the redirect target. UTF-16 with a NUL code unit; empty when
+  // the service cannot tell.
+  virtual Bytes QueryUrl(HttpHandle /*request*/) { return Bytes(); }
+
   // With kQueryRawHeadersCrlf: the response's status line and header lines,
   // each ending in CR LF, then an empty line, as UTF-16 with a NUL code
   // unit. |*bufferBytes| is the size of |buffer| in bytes; when it is too
@@ -189,7 +198,8 @@ class HttpService {
   // WinHTTP's error number (ERROR_WINHTTP_*, 12001 and up, or what the
   // system put in its place, such as a Winsock code under Wine); the curl
   // service maps its failures to the same numbers (http_service_curl.cc
-  // says which). 0 when the service cannot tell.
+  // says which; a redirect loop is kErrorRedirectFailed on both). 0 when
+  // the service cannot tell.
   virtual uint32_t LastError() { return 0; }
 };
 

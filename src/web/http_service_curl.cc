@@ -12,6 +12,7 @@
 // and wakes the transfer, and the call that was waiting fails and drops the
 // last reference.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -86,6 +87,24 @@ int Milliseconds(Clock::duration d) {
 
 bool Limited(int timeout) { return timeout > 0; }
 
+// An IPv4 or IPv6 address written out ("192.0.2.1", "[::1]"): connecting
+// to it looks nothing up.
+bool IsAddress(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  std::string text(host);
+  unsigned char address[16];
+  return inet_pton(AF_INET, text.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), address) == 1;
+}
+
+// "host" of "host:port" or "[v6]:port".
+std::string_view HostOfHostAndPort(std::string_view hostAndPort) {
+  if (!hostAndPort.empty() && hostAndPort.front() == '[')
+    return hostAndPort.substr(0, hostAndPort.find(']') + 1);
+  return hostAndPort.substr(0, hostAndPort.rfind(':'));
+}
+
 class Request : public HandleObject {
  public:
   Request() : multi_(curl_multi_init()) {}
@@ -131,6 +150,9 @@ class Request : public HandleObject {
     return reported_.lines();
   }
   bool received() const { return received_; }
+  // The URL of the transfer's last hop (after the redirects it followed);
+  // empty before Send.
+  std::string Url() const;
 
  private:
   enum class Drive { kReady, kEnded, kTimedOut, kAborted };
@@ -153,6 +175,7 @@ class Request : public HandleObject {
   bool sent_ = false;
   bool received_ = false;
   bool done_ = false;
+  bool answered_ = false;  // some hop's reply has begun
   CURLcode result_ = CURLE_OK;
   Drive last_drive_ = Drive::kReady;
   uint64_t activity_ = 0;  // grows with every byte moved either way
@@ -168,6 +191,7 @@ class Request : public HandleObject {
 size_t Request::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<Request*>(self);
   request->activity_ += size * count;
+  request->answered_ = true;
   request->reported_.Add(std::string_view(data, size * count),
                          request->redirects);
   return size * count;
@@ -257,12 +281,17 @@ bool Request::Configure(std::string body) {
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
   }
 
-  // Resolving and connecting are bounded by curl; sending and receiving by
-  // Run, which sees every byte that moves.
+  // Resolving and connecting are bounded by curl, in one limit; sending
+  // and receiving by Run, which sees every byte that moves. The resolve
+  // time-out counts only where there is a name to resolve.
+  std::string_view connectHost =
+      proxy.empty() ? std::string_view(connection->host)
+                    : HostOfHostAndPort(proxy);
   long connectLimit = INT_MAX;
   if (Limited(timeouts.connect)) {
     connectLimit = timeouts.connect;
-    if (Limited(timeouts.resolve)) connectLimit += timeouts.resolve;
+    if (Limited(timeouts.resolve) && !IsAddress(connectHost))
+      connectLimit += timeouts.resolve;
   }
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectLimit);
 
@@ -344,8 +373,10 @@ bool Request::Send(std::string body) {
     case Drive::kReady:
       return true;
     case Drive::kEnded:
-      // A transfer that ended before anything came back could not send.
-      return result_ == CURLE_OK || reported_.answering();
+      // A transfer that ended before anything came back could not send;
+      // one that ended on a later hop (a redirect loop, a redirect target
+      // that cannot be reached) did, as WinHTTP's send does.
+      return result_ == CURLE_OK || answered_;
     case Drive::kTimedOut:
     case Drive::kAborted:
       return false;
@@ -379,6 +410,8 @@ uint32_t Request::Failure() const {
       return kCannotConnect;
     case CURLE_OPERATION_TIMEDOUT:
       return kTimeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kErrorRedirectFailed;
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -422,6 +455,16 @@ bool Request::DataAvailable(uint32_t* available) {
   if (Buffered() == 0 && result_ != CURLE_OK) return false;
   *available = static_cast<uint32_t>(std::min<size_t>(Buffered(), UINT32_MAX));
   return true;
+}
+
+std::string Request::Url() const {
+  char* url = nullptr;
+  if (easy_ == nullptr ||
+      curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
+      url == nullptr) {
+    return std::string();
+  }
+  return url;
 }
 
 bool Request::Read(void* buffer, uint32_t size, uint32_t* read) {
@@ -563,6 +606,14 @@ class CurlHttpService : public HttpService {
                           &request->headers);
   }
 
+  Bytes QueryUrl(HttpHandle handle) override {
+    auto request = handles_.Find<Request>(handle);
+    if (!request) return Bytes();
+    std::string url = request->Url();
+    if (url.empty()) return Bytes();
+    return MultiByteToUtf16(Text(url), kCodePageUtf8);
+  }
+
   bool SendRequest(HttpHandle handle, const Bytes& headers,
                    uint32_t headersLength, const Bytes& optional,
                    uint32_t optionalLength, uint32_t totalLength,
@@ -578,7 +629,8 @@ class CurlHttpService : public HttpService {
     // The rest of a longer body would follow through WinHttpWriteData,
     // which this service does not offer.
     if (totalLength != bodyLength) return false;
-    return Noted(request, request->Send(std::string(optional.data(), bodyLength)));
+    return Noted(request,
+                 request->Send(std::string(optional.data(), bodyLength)));
   }
 
   bool ReceiveResponse(HttpHandle handle) override {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,8 @@ LazyEntry<decltype(&::WinHttpQueryDataAvailable)> g_query_data_available{
     kWinHttp, "WinHttpQueryDataAvailable"};
 LazyEntry<decltype(&::WinHttpReadData)> g_read_data{kWinHttp,
                                                     "WinHttpReadData"};
+LazyEntry<decltype(&::WinHttpSetStatusCallback)> g_set_status_callback{
+    kWinHttp, "WinHttpSetStatusCallback"};
 LazyEntry<decltype(&::WinHttpQueryHeaders)> g_query_headers{
     kWinHttp, "WinHttpQueryHeaders"};
 LazyEntry<decltype(&::WinHttpCloseHandle)> g_close_handle{
@@ -156,7 +159,8 @@ class CallPool {
 class CallRunner {
  public:
   // Owner's thread: runs |call| and returns its result; false, without
-  // waiting further, once the runner is abandoned.
+  // waiting further, once the runner is abandoned. A failed call leaves its
+  // error as the calling thread's last error.
   bool Run(std::function<bool()> job) {
     auto call = std::make_shared<PendingCall>();
     call->job = std::move(job);
@@ -206,12 +210,84 @@ class CallRunner {
   std::shared_ptr<PendingCall> current_;
 };
 
+// |location| made absolute: a path takes the scheme, host and port of
+// |base| (which may itself be a path: the result then stays one).
+std::wstring Resolved(const std::wstring& location, const std::wstring& base) {
+  if (location.find(L"://") != std::wstring::npos || location.empty() ||
+      location[0] != L'/') {
+    return location;
+  }
+  size_t scheme = base.find(L"://");
+  if (scheme == std::wstring::npos) return location;
+  size_t path = base.find(L'/', scheme + 3);
+  return base.substr(0, path) + location;
+}
+
+// Where each open request is going: its own URL, then every redirect
+// target WinHTTP goes on to, as its status callback tells. Neither
+// WINHTTP_OPTION_URL nor anything else says so under Wine when the next
+// hop then fails.
+class RequestPlaces {
+ public:
+  static RequestPlaces& Get() {
+    static RequestPlaces* places = new RequestPlaces();  // callbacks until exit
+    return *places;
+  }
+  void Start(HINTERNET request, std::wstring url) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_[request] = std::move(url);
+  }
+  void Redirected(HINTERNET request, const std::wstring& location) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = current_.find(request);
+    if (found != current_.end())
+      found->second = Resolved(location, found->second);
+  }
+  std::wstring Current(HINTERNET request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = current_.find(request);
+    return found == current_.end() ? std::wstring() : found->second;
+  }
+  void Forget(HINTERNET request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_.erase(request);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<HINTERNET, std::wstring> current_;
+};
+
+void CALLBACK NoteRedirect(HINTERNET request, DWORD_PTR, DWORD status,
+                           LPVOID information, DWORD) {
+  if (status == WINHTTP_CALLBACK_STATUS_REDIRECT && information != nullptr)
+    RequestPlaces::Get().Redirected(request,
+                                    static_cast<const wchar_t*>(information));
+}
+
+// What a request hands WinHTTP to send: extra header lines and the body.
+// WinHTTP may read them until the response has been received, the body
+// once more for every 307 or 308 it follows; so the request keeps them, and
+// so does every call of the request still running on a pool thread after
+// the request was closed.
+struct SentParts {
+  std::wstring headers;
+  std::string body;
+};
+
 // A WinHTTP handle behind one of our handles, closed when ours is.
 class WinHttpObject : public HandleObject {
  public:
   explicit WinHttpObject(HINTERNET handle) : handle(handle) {}
   void Closed() override { g_close_handle.get()(handle); }
   const HINTERNET handle;
+};
+
+class WinHttpConnection : public WinHttpObject {
+ public:
+  using WinHttpObject::WinHttpObject;
+  std::wstring server;
+  int port = 0;  // 0: the scheme's (INTERNET_DEFAULT_PORT)
 };
 
 class WinHttpRequest : public WinHttpObject {
@@ -221,6 +297,7 @@ class WinHttpRequest : public WinHttpObject {
     runner.Abandon();
     AbandonBody();
     WinHttpObject::Closed();
+    RequestPlaces::Get().Forget(handle);
   }
 
   // The body's read-ahead, started at the first call that wants it (after
@@ -230,14 +307,15 @@ class WinHttpRequest : public WinHttpObject {
     if (closed_) return nullptr;
     if (body_ == nullptr) {
       HINTERNET request = handle;
+      std::shared_ptr<const SentParts> parts = sent;
       body_ = BodyReadAhead::Start(BodySource{
-          [request](uint32_t* available) {
+          [request, parts](uint32_t* available) {
             DWORD count = 0;
             bool ok = g_query_data_available.get()(request, &count) != FALSE;
             *available = count;
             return ok;
           },
-          [request](char* buffer, uint32_t size, uint32_t* read) {
+          [request, parts](char* buffer, uint32_t size, uint32_t* read) {
             DWORD count = 0;
             bool ok = g_read_data.get()(request, buffer, size, &count) != FALSE;
             *read = count;
@@ -248,6 +326,8 @@ class WinHttpRequest : public WinHttpObject {
   }
 
   CallRunner runner;
+  // Set by SendRequest on the owner's thread; every later call holds it.
+  std::shared_ptr<const SentParts> sent;
 
  private:
   void AbandonBody() {
@@ -306,9 +386,14 @@ class WinHttpService : public HttpService {
     auto parent = handles_.Find<WinHttpObject>(session);
     if (!parent) return nullptr;
     std::wstring server = Wide(serverName);
-    return Adopt<WinHttpObject>(
+    HINTERNET connection =
         g_connect.get()(parent->handle, OrNull(serverName, server),
-                        static_cast<INTERNET_PORT>(port), 0));
+                        static_cast<INTERNET_PORT>(port), 0);
+    if (connection == nullptr) return nullptr;
+    auto object = std::make_shared<WinHttpConnection>(connection);
+    object->server = server;
+    object->port = port;
+    return handles_.Add(std::move(object));
   }
 
   HttpHandle OpenRequest(HttpHandle connection, const Bytes& verb,
@@ -316,7 +401,7 @@ class WinHttpService : public HttpService {
                          const Bytes& referrer,
                          const std::vector<Bytes>& acceptTypes,
                          uint32_t flags) override {
-    auto parent = handles_.Find<WinHttpObject>(connection);
+    auto parent = handles_.Find<WinHttpConnection>(connection);
     if (!parent) return nullptr;
     std::wstring wideVerb = Wide(verb);
     std::wstring object = Wide(objectName);
@@ -327,10 +412,23 @@ class WinHttpService : public HttpService {
     std::vector<LPCWSTR> typePointers;
     for (const std::wstring& type : types) typePointers.push_back(type.c_str());
     typePointers.push_back(nullptr);
-    return Adopt<WinHttpRequest>(g_open_request.get()(
+    HINTERNET request = g_open_request.get()(
         parent->handle, OrNull(verb, wideVerb), OrNull(objectName, object),
         OrNull(version, wideVersion), OrNull(referrer, wideReferrer),
-        acceptTypes.empty() ? nullptr : typePointers.data(), flags));
+        acceptTypes.empty() ? nullptr : typePointers.data(), flags);
+    if (request != nullptr) {
+      std::wstring url =
+          (flags & WINHTTP_FLAG_SECURE) ? L"https://" : L"http://";
+      int port = parent->port != 0 ? parent->port
+                 : (flags & WINHTTP_FLAG_SECURE) ? 443 : 80;
+      url += parent->server + L":" + std::to_wstring(port);
+      if (object.empty() || object[0] != L'/') url += L'/';
+      url += object;
+      RequestPlaces::Get().Start(request, std::move(url));
+      g_set_status_callback.get()(request, &NoteRedirect,
+                                  WINHTTP_CALLBACK_FLAG_REDIRECT, 0);
+    }
+    return Adopt<WinHttpRequest>(request);
   }
 
   bool SetTimeouts(HttpHandle handle, int resolveTimeout, int connectTimeout,
@@ -386,18 +484,21 @@ class WinHttpService : public HttpService {
                    uintptr_t context) override {
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
-    // The call may outlive this function (see CallRunner): it owns copies.
-    auto block = std::make_shared<std::wstring>(Wide(headers));
-    DWORD units = std::min<DWORD>(headersLength, static_cast<DWORD>(block->size()));
-    bool noHeaders = headers.empty();
-    auto body = std::make_shared<std::string>(optional.view().substr(
+    auto parts = std::make_shared<SentParts>();
+    parts->headers = Wide(headers);
+    parts->body = std::string(optional.view().substr(
         0, std::min<size_t>(optionalLength, optional.size())));
+    DWORD units = std::min<DWORD>(headersLength,
+                                  static_cast<DWORD>(parts->headers.size()));
+    bool noHeaders = headers.empty();
+    object->sent = parts;
     HINTERNET handle = object->handle;
     return object->runner.Run([=] {
       return g_send_request.get()(
-                 handle, noHeaders ? nullptr : block->c_str(), units,
-                 body->empty() ? nullptr : body->data(),
-                 static_cast<DWORD>(body->size()), totalLength, context) != FALSE;
+                 handle, noHeaders ? nullptr : parts->headers.c_str(), units,
+                 parts->body.empty() ? nullptr : parts->body.data(),
+                 static_cast<DWORD>(parts->body.size()), totalLength,
+                 context) != FALSE;
     });
   }
 
@@ -405,8 +506,11 @@ class WinHttpService : public HttpService {
     auto object = handles_.Find<WinHttpRequest>(request);
     if (!object) return false;
     HINTERNET handle = object->handle;
-    return object->runner.Run(
-        [=] { return g_receive_response.get()(handle, nullptr) != FALSE; });
+    // A redirect followed here sends the body again.
+    std::shared_ptr<const SentParts> parts = object->sent;
+    return object->runner.Run([handle, parts] {
+      return g_receive_response.get()(handle, nullptr) != FALSE;
+    });
   }
 
   // The body is read on a thread of its own, ahead of these calls, which
@@ -457,6 +561,21 @@ class WinHttpService : public HttpService {
     return ok != FALSE;
   }
 
+  Bytes QueryUrl(HttpHandle request) override {
+    auto object = handles_.Find<WinHttpRequest>(request);
+    if (!object) return Bytes();
+    std::wstring url = RequestPlaces::Get().Current(object->handle);
+    if (url.empty()) return Bytes();
+    std::string units;
+    for (wchar_t unit : url) {
+      units += static_cast<char>(unit & 0xFF);
+      units += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    units.append(2, '\0');
+    return Bytes(std::string_view(units));
+  }
+
+
   bool CloseHandle(HttpHandle handle) override {
     return handle == nullptr || handles_.Close(handle);
   }
@@ -475,6 +594,7 @@ class WinHttpService : public HttpService {
 
   HandleTable handles_;
 };
+
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "text/code_page.h"
 #include "web/body_length_check.h"
 #include "web/charset_step.h"
+#include "web/deadline_watch.h"
 #include "web/regex_matcher.h"
 #include "web/request_headers.h"
 #include "web/response_headers.h"
@@ -86,7 +88,8 @@ class Exchange {
            Text* responseHeaders, bool noRedirect, const Text& user,
            const Text& password, const Text& proxy, const Text& proxyUser,
            const Text& proxyPassword, int timeoutSeconds, Text* redirectTarget,
-           Text* statusText, Bytes* responseBody, const StopSignal* stop)
+           Text* statusText, Bytes* responseBody, const StopSignal* stop,
+           ExchangeEnd* end)
       : http_(http),
         url_(url),
         method_(method),
@@ -107,7 +110,12 @@ class Exchange {
                                         : &scratch_redirect_target_),
         status_text_(statusText ? statusText : &scratch_status_text_),
         response_body_(responseBody),
-        stop_(stop) {}
+        stop_(stop),
+        end_(end ? end : &scratch_end_),
+        started_(DeadlineWatch::Clock::now()) {
+    end_->url = url;
+    end_->tooManyRedirects = false;
+  }
 
   Text Run();
 
@@ -116,6 +124,7 @@ class Exchange {
 
   Exit Steps();
   void ReadBody();
+  void NoteEnd(bool failed);
   bool ReadRawHeaders(Bytes* raw);
   Exit Fail(const char* error, Exit exit) {
     *status_text_ = Text(error);
@@ -125,6 +134,11 @@ class Exchange {
   // normal exit lets waiting messages be processed once for it.
   void Enter() { ++stages_; }
   void CloseHandles();
+  // Closes the request once, from whichever thread comes first: the
+  // stopping one, the deadline's, or the call's own at its end.
+  void CloseRequestOnce() {
+    if (!request_closed_.exchange(true)) http_.CloseHandle(request_);
+  }
 
   RegexMatcher matcher_;  // first in, last out
   HttpService& http_;
@@ -146,16 +160,19 @@ class Exchange {
   Text* const status_text_;
   Bytes* const response_body_;  // null when the caller wants no raw body
   const StopSignal* const stop_;
+  ExchangeEnd* const end_;
+  const DeadlineWatch::Clock::time_point started_;
 
   Text scratch_new_cookies_, scratch_response_headers_,
       scratch_redirect_target_, scratch_status_text_;
+  ExchangeEnd scratch_end_;
 
   HttpHandle session_ = nullptr;
   HttpHandle connection_ = nullptr;
   HttpHandle request_ = nullptr;
-  // Set on the stopping thread when it closed the request.
-  std::atomic<bool> request_closed_by_stop_{false};
+  std::atomic<bool> request_closed_{false};
   std::optional<StopSignal::Subscription> stop_subscription_;
+  std::optional<DeadlineWatch> deadline_;
   int stages_ = 0;
 
   std::string body_read_;
@@ -167,7 +184,9 @@ Text Exchange::Run() {
   // Step 1: set-up. The regular-expression object (matcher_) came with
   // the call and holds this thread in COM until the call is over.
   Exit exit = Steps();
-  stop_subscription_.reset();  // the stopping thread is done with us
+  // Neither the stopping thread nor the deadline's touches us after this.
+  stop_subscription_.reset();
+  deadline_.reset();
   if (exit == Exit::kNormal) {
     for (int i = 0; i < stages_; ++i) http_.ProcessEvents();
   }
@@ -176,7 +195,7 @@ Text Exchange::Run() {
 }
 
 void Exchange::CloseHandles() {
-  if (!request_closed_by_stop_.load()) http_.CloseHandle(request_);
+  CloseRequestOnce();
   http_.CloseHandle(connection_);
   http_.CloseHandle(session_);
 }
@@ -222,15 +241,22 @@ Exchange::Exit Exchange::Steps() {
                                Bytes(), Bytes(), {}, secure ? kFlagSecure : 0);
   if (request_ == nullptr) return Fail(kNoRequest, Exit::kNormal);
   if (stop_ != nullptr) {
-    stop_subscription_.emplace(stop_->Subscribe([this] {
-      http_.CloseHandle(request_);
-      request_closed_by_stop_.store(true);
-    }));
+    stop_subscription_.emplace(
+        stop_->Subscribe([this] { CloseRequestOnce(); }));
   }
 
-  // Step 7: time-outs.
+  // Step 7: time-outs. Each bounds one wait of a phase; the deadline bounds
+  // the exchange as a whole, for a reply that trickles in byte by byte
+  // never lets a wait's time-out pass. Closing the request breaks off the
+  // call that waits, as a stop does. The deadline comes a little after the
+  // time-out, so that a phase that times out on its own still fails as
+  // itself (a server that never answers: 712, not a send broken off).
   Enter();
   int timeout = TimeoutMilliseconds(timeout_seconds_);
+  constexpr std::chrono::milliseconds kDeadlineMargin{1000};
+  deadline_.emplace(started_ + std::chrono::milliseconds(timeout) +
+                        kDeadlineMargin,
+                    [this] { CloseRequestOnce(); });
   if (!http_.SetTimeouts(request_, timeout, timeout, timeout, timeout))
     return Fail(kTimeoutsFailed, Exit::kNormal);
 
@@ -279,12 +305,16 @@ Exchange::Exit Exchange::Steps() {
   Bytes bodyBytes = TextToBytes(body_);
   uint32_t bodyLength = static_cast<uint32_t>(bodyBytes.size());
   if (!http_.SendRequest(request_, Bytes(), 0, bodyBytes, bodyLength,
-                         bodyLength, 0))
+                         bodyLength, 0)) {
+    NoteEnd(true);
     return Fail(kSendFailed, Exit::kNormal);
+  }
 
   // Step 14: the response.
   Enter();
-  if (!http_.ReceiveResponse(request_)) return Fail(kNoResponse, Exit::kNormal);
+  bool received = http_.ReceiveResponse(request_);
+  NoteEnd(!received);
+  if (!received) return Fail(kNoResponse, Exit::kNormal);
 
   // Steps 15 to 19: the body, the headers and the reply text.
   Enter();
@@ -317,6 +347,16 @@ Exchange::Exit Exchange::Steps() {
   reply_text_ = ReplyText(matcher_, std::move(body_read_));
   http_.CoUninitialize();
   return Exit::kNormal;
+}
+
+// Redirects happen inside the service's send and receive: only it knows
+// where the exchange went, and why it gave up.
+void Exchange::NoteEnd(bool failed) {
+  Bytes url = http_.QueryUrl(request_);
+  if (!url.empty()) end_->url = Utf16ToGbk(url);
+  if (failed) {
+    end_->tooManyRedirects = http_.LastError() == kErrorRedirectFailed;
+  }
 }
 
 // Step 15. A failed query for data counts as a broken read as much as a
@@ -377,12 +417,12 @@ Text WebRequest(const Text& url, int method, const Text& body, Text* cookies,
                 const Text& proxyUser, const Text& proxyPassword,
                 int timeoutSeconds, Text* redirectTarget, Text* statusText,
                 Bytes* responseBody, const StopSignal* stop,
-                HttpService* service) {
+                HttpService* service, ExchangeEnd* end) {
   Exchange exchange(service ? *service : SystemHttpService(), url, method,
                     body, cookies, newCookies, requestHeaders,
                     responseHeaders, noRedirect, user, password, proxy,
                     proxyUser, proxyPassword, timeoutSeconds, redirectTarget,
-                    statusText, responseBody, stop);
+                    statusText, responseBody, stop, end);
   return exchange.Run();
 }
 

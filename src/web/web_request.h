@@ -26,6 +26,16 @@ namespace feed {
 inline constexpr char kBodyReadFailedStatus[] =
     "713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!";
 
+// Where an exchange ended, for naming the place of a failure.
+struct ExchangeEnd {
+  // The URL of the last hop tried, code page 936: the request's own, or the
+  // redirect target the exchange went on to.
+  Text url;
+  // The exchange failed because its redirects went on past the service's
+  // limit (a redirect loop).
+  bool tooManyRedirects = false;
+};
+
 // Methods: 0 GET, 1 POST, 2 HEAD, 3 PUT; any other value means GET.
 inline constexpr int kMethodGet = 0;
 inline constexpr int kMethodPost = 1;
@@ -48,8 +58,12 @@ inline constexpr int kMethodPut = 3;
 //                   proxy
 //   proxy           proxy server ("host:port"); empty: a direct connection
 //   timeoutSeconds  for every phase, the wait for the response headers
-//                   included; below 1 means 30 s; the milliseconds are
-//                   clamped to the largest 32-bit value
+//                   included, and for the exchange as a whole: once this
+//                   much time and one second more have passed since the
+//                   call began, the request is broken off (as by |stop|)
+//                   even while bytes still arrive, and the call returns as
+//                   the step it was in fails. Below 1 means 30 s; the
+//                   milliseconds are clamped to the largest 32-bit value
 //   stop            when it is requested during the call, the exchange is
 //                   broken off (the request is closed on the stopping
 //                   thread) and the call returns as the failed step makes it
@@ -66,6 +80,8 @@ inline constexpr int kMethodPut = 3;
 //                    error text. "713 读取数据失败!" stays when the body broke
 //                    off, or arrived shorter than its Content-Length.
 //   responseBody     the body exactly as received
+//   end              where the exchange ended (see ExchangeEnd); written
+//                    on entry and again once the request was sent
 //
 // Result: the body up to its first zero byte, re-decoded into code page 936
 // when its first 1024 bytes declare a charset in a meta tag; empty when the
@@ -81,7 +97,7 @@ Text WebRequest(const Text& url, int method = kMethodGet,
                 Text* redirectTarget = nullptr, Text* statusText = nullptr,
                 Bytes* responseBody = nullptr,
                 const StopSignal* stop = nullptr,
-                HttpService* service = nullptr);
+                HttpService* service = nullptr, ExchangeEnd* end = nullptr);
 
 }  // namespace feed
 

@@ -95,6 +95,92 @@ TEST_F(WebRequestServerTest, ARedirectedPostGoesOnAsGet) {
   EXPECT_EQ(TextLeft(reply, 20), Text("GET /echo HTTP/1.1\r\n"));
 }
 
+// A 307 or 308 has the client send the same body again to the new place,
+// after the call that first sent it has returned: the body must still be
+// there then. The server checks the body of every hop byte for byte.
+TEST_F(WebRequestServerTest, ARedirectThatKeepsTheMethodSendsTheBodyAgain) {
+  const char* const bodies[] = {
+      "id=21&os=android",
+      "a=1&count=20&client_key=3c2cd3f3&os=android&language=zh-cn&"
+      "id=2100000000000&type=7&page=1&pcursor=&refreshTimes=0&"
+      "sig=0123456789abcdef0123456789abcdef"};
+  for (const char* code : {"307", "308"}) {
+    for (const char* body : bodies) {
+      std::string hex;
+      for (unsigned char c : std::string(body)) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+      }
+      Text status;
+      Text reply = WebRequest(
+          TestServerUrl("/keep-body?code=" + std::string(code) +
+                        "&body=" + hex),
+          kMethodPost, Text(body), nullptr, nullptr, Text(), nullptr, false,
+          Text(), Text(), Text(), Text(), Text(), 0, nullptr, &status);
+      if (RunningUnderWine() && std::string(code) == "308" &&
+          status == Text("308 Permanent Redirect")) {
+        // Wine's WinHTTP returns a 308 unfollowed; the server found the
+        // first hop's body right, or it would have answered 400.
+        EXPECT_EQ(reply, Text("moved")) << code << " " << body;
+        continue;
+      }
+      EXPECT_EQ(status, Text("200 OK")) << code << " " << body;
+      EXPECT_EQ(reply, Text("same body")) << code << " " << body;
+    }
+  }
+}
+
+// A redirect followed to a port where nothing listens, and a redirect
+// loop: the exchange says where it ended, and why.
+TEST_F(WebRequestServerTest, AFailureAfterARedirectSaysWhereItEnded) {
+  struct Case {
+    const char* path;
+    const char* endsWith;  // the end's URL
+    bool tooManyRedirects;
+  };
+  const Case cases[] = {
+      {"/redirect-to-closed?code=307", "/closed", false},
+      {"/loop?code=307", "/loop?code=307", true},
+      {"/redirect-to-closed?code=302", "/closed", false},
+      {"/loop?code=302", "/loop?code=302", true},
+  };
+  // Wine's WinHTTP fails a POST redirected by a 302 at once; the product's
+  // request is a POST, its tests' here a GET as well.
+  for (int method : {kMethodPost, kMethodGet}) {
+    for (const Case& c : cases) {
+      if (method == kMethodPost && RunningUnderWine() &&
+          std::string(c.path).find("302") != std::string::npos) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(c.path) + (method == kMethodPost ? " POST"
+                                                                : " GET"));
+      Text status;
+      ExchangeEnd end;
+      Text reply = WebRequest(TestServerUrl(c.path), method, "a=1", nullptr,
+                              nullptr, Text(), nullptr, false, Text(), Text(),
+                              Text(), Text(), Text(), 5, nullptr, &status,
+                              nullptr, nullptr, nullptr, &end);
+      EXPECT_EQ(reply, Text());
+      EXPECT_EQ(status, Gbk("712 服务器未响应!"));
+      std::string url = end.url.str();
+      EXPECT_EQ(url.substr(0, 17), "http://127.0.0.1:") << url;
+      EXPECT_NE(url.find(c.endsWith), std::string::npos) << url;
+      EXPECT_EQ(url.find(TestServerAddress()) == std::string::npos,
+                !c.tooManyRedirects)
+          << url;
+      EXPECT_EQ(end.tooManyRedirects, c.tooManyRedirects) << url;
+    }
+  }
+  // Where nothing went wrong the end is the request's own URL.
+  ExchangeEnd end;
+  WebRequest(TestServerUrl("/json"), kMethodGet, Text(), nullptr, nullptr,
+             Text(), nullptr, false, Text(), Text(), Text(), Text(), Text(), 0,
+             nullptr, nullptr, nullptr, nullptr, nullptr, &end);
+  EXPECT_EQ(end.url, TestServerUrl("/json"));
+  EXPECT_FALSE(end.tooManyRedirects);
+}
+
 TEST_F(WebRequestServerTest, AZeroByteCutsTheTextButNotTheBody) {
   Bytes body;
   Text reply = WebRequest(TestServerUrl("/zero"), kMethodGet, Text(), nullptr,
@@ -151,6 +237,25 @@ TEST_F(WebRequestServerTest, AStopBreaksOffTheRequest) {
   stopper.join();
   EXPECT_EQ(reply, Text());
   EXPECT_LT(elapsed, milliseconds(2000));
+}
+
+// Every wait gets a byte well within the time-out; the exchange as a whole
+// still ends with it, as a body read that broke off.
+TEST_F(WebRequestServerTest, ABodyThatTricklesInEndsWithTheTimeout) {
+  Text status;
+  Clock::time_point start = Clock::now();
+  Text reply = WebRequest(TestServerUrl("/trickle?every=200"), kMethodGet,
+                          Text(), nullptr, nullptr, Text(), nullptr, false,
+                          Text(), Text(), Text(), Text(), Text(), 1, nullptr,
+                          &status);
+  milliseconds elapsed =
+      std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  EXPECT_EQ(status, Gbk("713 读取数据失败!"));
+  // The time-out and the second's margin after it.
+  EXPECT_GE(elapsed, milliseconds(2000));
+  EXPECT_LT(elapsed, milliseconds(3000));
+  // Broken off: the headers cannot be read any more.
+  EXPECT_EQ(reply, Text());
 }
 
 TEST_F(WebRequestServerTest, AJsonReplyComesBackUnchanged) {

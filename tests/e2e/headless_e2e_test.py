@@ -235,6 +235,82 @@ class WindowsHeadless(HeadlessProgram):
         raise harness.Failure("the program's process is not there")
 
 
+# A server that answers at once and then sends its body one byte every two
+# seconds, for ever: no wait for a byte ever reaches a time-out. Prints its
+# port once it listens.
+TRICKLING_SERVER = r"""
+import socket, sys, threading, time
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+print(listener.getsockname()[1], flush=True)
+def serve(connection):
+    try:
+        connection.recv(65536)
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json"
+                           b"\r\nContent-Length: 100000\r\n\r\n")
+        while True:
+            connection.sendall(b" ")
+            time.sleep(2)
+    except OSError:
+        pass
+    connection.close()
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+"""
+
+# A server that answers every request with a redirect (status argv[2]):
+# argv[1] "closed" to a port of 127.0.0.1 where nothing listens, "loop" to
+# itself. Prints its port, then the closed port, once it listens.
+REDIRECTING_SERVER = r"""
+import socket, sys, threading
+mode, status = sys.argv[1], sys.argv[2]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+closed = probe.getsockname()[1]
+probe.close()
+port = listener.getsockname()[1]
+print(port, closed, flush=True)
+target = closed if mode == "closed" else port
+def serve(connection):
+    reader = connection.makefile("rb")
+    try:
+        while True:
+            length = 0
+            line = reader.readline()
+            if not line:
+                break
+            while line not in (b"\r\n", b"\n", b""):
+                line = reader.readline()
+                if line.lower().startswith(b"content-length:"):
+                    length = int(line.split(b":")[1])
+            reader.read(length)
+            connection.sendall(b"HTTP/1.1 %s Redirect\r\nLocation: http://127.0.0.1"
+                               b":%d/rest/n/feed/list\r\nContent-Length: 0\r\n"
+                               b"\r\n" % (status.encode(), target))
+    except OSError:
+        pass
+    connection.close()
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+"""
+
+# The time-out of every fetch (the program's own, fixed), and how much later
+# a fetch may end.
+FETCH_TIMEOUT = 30.0
+FETCH_TIMEOUT_MARGIN = 2.0
+
+# An address that the environment routes to a link whose far end is down:
+# packets sent there vanish without an answer, as behind a firewall that
+# drops them.
+DROPPED_ADDRESS = "198.51.100.7"
+
+
 class HeadlessScenarios(base.Scenarios):
     """The scenarios, for any build; subclasses start the program."""
 
@@ -410,6 +486,86 @@ class HeadlessScenarios(base.Scenarios):
         self.assert_files(program, records)
         self.assertEqual([r["problems"] for r in simulator.requests()],
                          [[], []])
+
+    def drop_packets_to(self, address):
+        """Routes |address| in the environment into a veth whose peer is
+        down, its neighbour entry fixed so that no ARP failure answers."""
+        namespace = self.environment.name
+        if subprocess.run(["ip", "-n", namespace, "link", "show", "feed-drop"],
+                          capture_output=True).returncode == 0:
+            return
+        for command in (
+                ["link", "add", "feed-drop", "type", "veth", "peer", "name",
+                 "feed-drop-peer"],
+                ["link", "set", "feed-drop", "up"],
+                ["route", "add", address + "/32", "dev", "feed-drop"],
+                ["neigh", "add", address, "lladdr", "02:00:00:00:00:01", "dev",
+                 "feed-drop", "nud", "permanent"]):
+            subprocess.run(["ip", "-n", namespace] + command, check=True,
+                           capture_output=True)
+
+    def test_each_fetch_ends_within_its_timeout_when_packets_drop_or_trickle(
+            self):
+        self.drop_packets_to(DROPPED_ADDRESS)
+        trickler = self.environment.start(
+            [harness.SYSTEM_PYTHON, "-c", TRICKLING_SERVER],
+            stdout=subprocess.PIPE, text=True)
+        port = trickler.stdout.readline().strip()
+        self.assertTrue(port.isdigit(), port)
+        # Every fetch takes its whole time-out: both run at once.
+        cases = {"dropped packets": DROPPED_ADDRESS + ":80",
+                 "a trickling body": "127.0.0.1:" + port}
+        programs = {}
+        for what, host in cases.items():
+            program = self.program(os.path.join(self.directory, what.split()[1]))
+            program.start("--headless", "--count", "1", "--delay", "0",
+                          "--api-host", host)
+            programs[what] = program
+        try:
+            for what, program in programs.items():
+                result = program.finish(FETCH_TIMEOUT * 3)
+                self.assertEqual(result.code, 4, result.out + result.err)
+                self.assertEqual(result.summary()[:7],
+                                 ("finished", 1, 1, 0, 0, 0, 1))
+                # The run's clock at the fetch's end, from its line.
+                line = result.err.splitlines()[0]
+                seconds = float(re.search(r", (\d+\.\d) s\b", line).group(1))
+                if os.environ.get("FEED_E2E_VERBOSE"):
+                    print(" %s: %.1f s" % (what, seconds), end="", flush=True)
+                self.assertGreaterEqual(seconds, FETCH_TIMEOUT - 0.1, what)
+                self.assertLessEqual(seconds,
+                                     FETCH_TIMEOUT + FETCH_TIMEOUT_MARGIN, what)
+                self.assertRegex(result.last_failure(),
+                                 r"^请求超时: 7\d\d .* \(%s\)$" %
+                                 re.escape(cases[what]))
+        finally:
+            harness.stop_process(trickler)
+            trickler.stdout.close()
+
+    # The redirect status the build's HTTP service follows for a POST as it
+    # should (Wine's WinHTTP fails a POST answered by 302 at once).
+    redirect_status = "302"
+
+    def test_a_failure_after_a_redirect_names_where_it_happened(self):
+        for mode in ("closed", "loop"):
+            server = self.environment.start(
+                [harness.SYSTEM_PYTHON, "-c", REDIRECTING_SERVER, mode,
+                 self.redirect_status], stdout=subprocess.PIPE, text=True)
+            try:
+                port, closed = server.stdout.readline().split()
+                program = self.program()
+                result = program.run("--headless", "--count", "1", "--delay",
+                                     "0", "--api-host", "127.0.0.1:" + port,
+                                     timeout=60)
+            finally:
+                harness.stop_process(server)
+                server.stdout.close()
+            self.assertEqual(result.code, 4, result.out + result.err)
+            self.assertLess(result.seconds, 15)
+            # Not the API address, which answered every time.
+            expected = {"closed": r"^7\d\d .* \(127\.0\.0\.1:%s\)$" % closed,
+                        "loop": r"^712 重定向过多! \(127\.0\.0\.1:%s\)$" % port}
+            self.assertRegex(result.last_failure(), expected[mode])
 
     # What a run leaves when its files are touched while it goes.
     def hold(self, path):
@@ -619,6 +775,8 @@ class WindowsHeadlessTest(HeadlessScenarios, unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.environment.close()
+
+    redirect_status = "307"
 
     def make_program(self, directory):
         return WindowsHeadless(self.wine, WINDOWS_CONSOLE_BINARY, directory)

@@ -15,12 +15,25 @@ Paths (query strings are ignored unless stated):
   /set-cookie       200 with two Set-Cookie lines (a=1 with attributes, b=2)
   /cookie-echo      200, the request's Cookie header lines
   /redirect?to=P    302 with Location: P and Set-Cookie: r=1; Path=/
+  /keep-body?code=C&body=HEX
+                    when the request's body is the bytes HEX stands for,
+                    status C (307 or 308) with an absolute Location on this
+                    server: /keep-body-end?body=HEX; else 400, naming the
+                    bytes that came
+  /keep-body-end?body=HEX
+                    200 "same body" when the body is those bytes, else 400
+  /loop?code=C      status C (default 302) with Location: /loop?code=C
+  /redirect-to-closed?code=C
+                    status C (default 302) to /closed on a port of 127.0.0.1
+                    where nothing listens
   /zero             200, a body holding a zero byte
   /short            Content-Length 100, 10 bytes sent, then a normal close
   /short-chunked    chunked, one chunk sent, then a normal close
   /reset            Content-Length 100, 10 bytes sent, then a reset
   /stall            reads the request and never answers
   /stall-body       Content-Length 100, 10 bytes sent, then nothing
+  /trickle?every=MS Content-Length 100, then one body byte every MS
+                    milliseconds (default 200)
   /charset/NAME     an HTML page with <meta charset=NAME> in that charset
                     (gbk, utf-8, big5)
   /json             a JSON reply in UTF-8
@@ -173,6 +186,20 @@ class Handler(socketserver.BaseRequestHandler):
             to = query[len("to="):] if query.startswith("to=") else "/echo"
             return self.reply("302 Found", b"moved", extra=(
                 "Location: " + to, "Set-Cookie: r=1; Path=/"), head=head)
+        if path in ("/loop", "/redirect-to-closed"):
+            fields = dict(p.partition("=")[::2] for p in query.split("&"))
+            code = fields.get("code") or "302"
+            location = "/loop?code=" + code
+            if path == "/redirect-to-closed":
+                probe = socket.socket()
+                probe.bind(("127.0.0.1", 0))
+                location = "http://127.0.0.1:%d/closed" % (
+                    probe.getsockname()[1])
+                probe.close()
+            return self.reply(code + " Redirect", b"moved",
+                              extra=("Location: " + location,), head=head)
+        if path in ("/keep-body", "/keep-body-end"):
+            return self.keep_body(path, query, raw, headers, head)
         if path == "/zero":
             return self.reply("200 OK", b"abc\x00def",
                               content_type="application/octet-stream",
@@ -200,6 +227,17 @@ class Handler(socketserver.BaseRequestHandler):
                       b"0123456789")
             self.stall()
             return False
+        if path == "/trickle":
+            fields = dict(p.partition("=")[::2] for p in query.split("&"))
+            every = int(fields.get("every") or 200) / 1000.0
+            self.send(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")
+            try:
+                for i in range(100):
+                    time.sleep(every)
+                    self.send(b"%d" % (i % 10))
+            except OSError:
+                pass
+            return False
         if path.startswith("/charset/"):
             name = path[len("/charset/"):]
             return self.reply("200 OK", charset_page(name),
@@ -221,6 +259,25 @@ class Handler(socketserver.BaseRequestHandler):
                               content_type="application/octet-stream",
                               head=head)
         return self.reply("404 Not Found", b"no such page", head=head)
+
+    def keep_body(self, path, query, raw, headers, head):
+        """Checks that every hop of a redirected request sent its body."""
+        fields = dict(part.partition("=")[::2] for part in query.split("&"))
+        expected = bytes.fromhex(fields.get("body", ""))
+        length = int(headers.get("content-length", "0") or "0")
+        got = raw[len(raw) - length:] if length else b""
+        if got != expected:
+            return self.reply("400 Bad Request", b"%s: body differs: %s" % (
+                path.encode(), got.hex().encode()), head=head)
+        if path == "/keep-body-end":
+            return self.reply("200 OK", b"same body", head=head)
+        code = fields.get("code", "307")
+        reasons = {"307": "Temporary Redirect", "308": "Permanent Redirect"}
+        location = "http://%s/keep-body-end?body=%s" % (
+            headers.get("host", "127.0.0.1"), fields.get("body", ""))
+        return self.reply("%s %s" % (code, reasons.get(code, "Redirect")),
+                          b"moved", extra=("Location: " + location,),
+                          head=head)
 
     def stall(self):
         """Waits until the client goes away or the stall time is over."""

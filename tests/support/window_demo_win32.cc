@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   settings.access.fetch = [&seed](const feed::Text&, const feed::Text&,
                                   feed::Text&, feed::Text& status,
-                                  const feed::StopSignal&) {
+                                  const feed::StopSignal&,
+                                  feed::ExchangeEnd&) {
     status = "200 OK";
     return feed::Text(feed::MakeFeedReplyUtf8(feed::MakeFixtureItems(8, seed++)));
   };
