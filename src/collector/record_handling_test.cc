@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_files.h"
 #include "text/bytes.h"
+#include "text/code_page.h"
 #include "text/file_store.h"
 
 namespace feed {
@@ -460,11 +463,46 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     FaultyFileStore& store;
     RecordHandling& records;
     FakeMainWindow& window;
+    ScratchDirectory& dir;
     void RewriteSeenIds(const std::string& text) {
       // In place, as an editor that writes over the same file does.
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(text)));
     }
+    void Handle(const char* id) {
+      std::mutex lock;
+      records.HandleFeedRecord(Record(id), lock);
+    }
+    // As a user moves a file away (to "archive") or deletes it (to null).
+    void Move(const Text& file, const char* archive) {
+      std::error_code error;
+      std::filesystem::path from(ToU8(file));
+      if (archive) {
+        std::filesystem::rename(from, std::filesystem::path(ToU8(dir.File(archive))),
+                                error);
+      } else {
+        std::filesystem::remove(from, error);
+      }
+      ASSERT_FALSE(error) << error.message();
+    }
+    static std::u8string ToU8(const Text& name) {
+      std::string utf8 = GbkToUtf8(name);
+      std::replace(utf8.begin(), utf8.end(), '\\', '/');
+      return std::u8string(utf8.begin(), utf8.end());
+    }
   };
+  // Only some systems let a file held open be moved or deleted; where they
+  // do not, nobody can take the files from under a run.
+  const bool heldFilesMove = [] {
+    ScratchDirectory dir;
+    FaultyFileStore probe;
+    FileError error = FileError::kFailed;
+    auto held = probe.OpenForWriting(dir.File("held"), true, error);
+    std::error_code moved;
+    std::filesystem::rename(
+        std::filesystem::path(Files::ToU8(dir.File("held"))),
+        std::filesystem::path(Files::ToU8(dir.File("moved"))), moved);
+    return held && !moved;
+  }();
   // Long ids, so that the file is longer than what the list keeps of its
   // end to check it.
   auto Id = [](int n) { return std::to_string(5230948571230000000LL + n); };
@@ -482,6 +520,10 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     Text status;
     std::string seenIdFileAfterRetry;  // once the fault is gone
     milliseconds waited;               // for busy files
+    // The record file's content is |recordFile| alone (a new file).
+    bool newRecordFile = false;
+    // The fault moves a held file: left out where held files cannot move.
+    bool movesHeldFile = false;
   };
   auto Line = [](const char* id) { return RecordLine(Record(id)).str(); };
   const Case cases[] = {
@@ -490,6 +532,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.RewriteSeenIds(oldIds + "9\r\n");
          std::string lines = "old\r\n" + Line("1") + Line("9");
          ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
        },
@@ -507,6 +550,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.RewriteSeenIds(oldIds + "9\r\n");
          std::string lines = "old\r\n" + Line("1") + Line("9");
          ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
        },
@@ -593,6 +637,93 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        StatusLine(3, {.unstoredRecords = 2, .seenIdsUnstored = true}),
        oldIds,
        milliseconds(0)},
+      {"a record file that fails to reach the disk takes the reply back",
+       [&](Files& f) {
+         f.store.Set(f.records.RecordFilePath(), FileFault::kNoSync, 1);
+       },
+       {"3", "4"},
+       true,
+       "",
+       oldIds,
+       StatusLine(3, {.unstoredRecords = 2}),
+       oldIds,
+       milliseconds(0)},
+      {"a record file moved away during a reply: the next line goes into a "
+       "new one",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.RecordFilePath(), "archive.txt");
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       /*newRecordFile=*/true,
+       /*movesHeldFile=*/true},
+      {"a record file deleted during a reply: the next line goes into a new "
+       "one",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.RecordFilePath(), nullptr);
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       /*newRecordFile=*/true,
+       /*movesHeldFile=*/true},
+      {"a seen-id file moved away during a reply: the next id goes into a "
+       "new one, the save lists them all",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.SeenIdFilePath(), "archive.txt");
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       false,
+       /*movesHeldFile=*/true},
+      {"another copy saves while this one stores into a folder without a "
+       "record file: its save waits for the lock and replaces nothing",
+       [&](Files& f) {
+         f.Move(f.records.RecordFilePath(), nullptr);
+         FakeMainWindow otherWindow;
+         RecordHandling other(otherWindow, f.dir.path(), f.store);
+         other.RestoreSeenIds();
+         f.Handle("2");  // makes the record file, holds the lock
+         // The other copy's user added 8: its list needs saving.
+         otherWindow.TypeEditText(kSeenIdBox, Text(oldIds + "8\r\n"));
+         EXPECT_FALSE(other.SaveSeenIds());
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       kBusyFileWait,
+       /*newRecordFile=*/true},
+      {"another copy holds the lock past the wait: nothing is stored",
+       [&](Files& f) {
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
+       },
+       {"3"},
+       true,  // the list lacks nothing of the file: nothing to save
+       "",
+       oldIds,
+       StatusLine(2, {.unstoredRecords = 1}),
+       oldIds,
+       2 * kBusyFileWait},
       {"a stop during a wait for a held record file ends the wait",
        [&](Files& f) {
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
@@ -609,6 +740,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.movesHeldFile && !heldFilesMove) continue;
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore store;
@@ -621,7 +753,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     records.HandleFeedRecord(Record("1"), lock);
     records.ShowProgress();
     records.ReleaseFiles();
-    Files files{store, records, window};
+    Files files{store, records, window, dir};
     c.fault(files);
     for (const char* id : c.ids) {
       records.HandleFeedRecord(Record(id), lock);
@@ -630,7 +762,8 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     records.ReleaseFiles();
     EXPECT_EQ(records.SaveSeenIds(), c.saved);
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()).view(),
-              "old\r\n" + Line("1") + c.recordFile);
+              c.newRecordFile ? c.recordFile
+                              : "old\r\n" + Line("1") + c.recordFile);
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()).view(), c.seenIdFile);
     EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
     // A stopped wait is one try and one pause, not two seconds.
@@ -638,6 +771,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
 
     store.Clear(records.RecordFilePath());
     store.Clear(records.SeenIdFilePath());
+    store.Clear(records.LockFilePath());
     store.OnPause(nullptr);
     records.BeginRun();
     EXPECT_TRUE(records.SaveSeenIds());

@@ -235,6 +235,34 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   return FileError::kNone;
 }
 
+bool SeenIdList::TakeBack(const std::vector<std::string>& ids) {
+  if (!file_ || ids.empty()) return false;
+  std::string lines;
+  for (const std::string& id : ids) lines += id + "\r\n";
+  FileStamp held = file_->Stamp();
+  const int64_t from = held.size - static_cast<int64_t>(lines.size());
+  if (from < 0) return false;
+  // Read through the file held: nobody else may open it meanwhile.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char byte = 0;
+    if (!file_->ReadByteAt(from + static_cast<int64_t>(i), byte) ||
+        byte != lines[i]) {
+      return false;
+    }
+  }
+  if (!file_->Truncate(from)) return false;
+  // The next look reads the file whole: it is no longer as known.
+  Know(FileStamp(), "");
+  std::lock_guard<std::mutex> lock(mutex_);
+  list_.Forget(ids);
+  SeenIdIndex added;
+  added.Rebuild(std::move(added_since_fill_));
+  added.Forget(ids);
+  added_since_fill_ = added.text();
+  file_holds_list_ = false;
+  return true;
+}
+
 void SeenIdList::Remember(std::string_view id) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!list_.Contains(id)) AddLocked(id);

@@ -34,7 +34,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "collector/main_window.h"
 #include "collector/seen_id_index.h"
@@ -80,6 +82,12 @@ class SeenIdList : public SeenIdView {
   FileError Add(std::string_view id, std::chrono::milliseconds wait);
   bool refused() const { return refused_; }
   void ForgetRefusal() { refused_ = false; }
+
+  // While the file Add appended |ids| to (in this order, nothing behind
+  // them) is still held: cuts them off its end and out of the list. False,
+  // with both as they were, when the file does not end with them or could
+  // not be cut.
+  bool TakeBack(const std::vector<std::string>& ids);
 
   // Adds |id| to the list only, for a record stored without its id in the
   // file: the next Save lists it.

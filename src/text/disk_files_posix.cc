@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -124,6 +125,15 @@ class PosixWritableFile : public WritableFile {
   FileStamp stamp_;
 };
 
+// An exclusive flock on the lock file, let go when the descriptor closes.
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+
+ private:
+  FileDescriptor fd_;
+};
+
 class PosixFileStore : public FileStore {
  public:
   FileRead Read(const Text& name, int64_t offset) override {
@@ -229,6 +239,47 @@ class PosixFileStore : public FileStore {
     // failure there only leaves the rename to the system's own timing.
     SyncDirectoryOf(path);
     return FileError::kNone;
+  }
+
+  std::unique_ptr<FileLock> Lock(const Text& name, FileError& error) override {
+    error = FileError::kFailed;
+    if (name.empty()) return nullptr;
+    std::string path = PosixPath(name);
+    FileDescriptor file(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!file.ok()) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    // A lock on a file that lost its name meanwhile shuts nobody out: the
+    // next copy makes a new one.
+    struct stat opened, named;
+    if (::fstat(file.get(), &opened) != 0 ||
+        ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+      error = FileError::kBusy;
+      return nullptr;
+    }
+    error = FileError::kNone;
+    int fd = file.get();
+    file.Release();
+    return std::make_unique<PosixFileLock>(fd);
+  }
+
+  std::chrono::milliseconds SinceWritten(const FileStamp& stamp) override {
+    struct timespec now;
+    if (!stamp.exists || stamp.modified == 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+      return std::chrono::milliseconds(0);
+    }
+    int64_t nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 +
+                          now.tv_nsec - stamp.modified;
+    return std::chrono::milliseconds(nanoseconds > 0 ? nanoseconds / 1000000
+                                                     : 0);
   }
 
   void Pause(std::chrono::milliseconds duration) override {
