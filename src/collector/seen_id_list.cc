@@ -191,6 +191,27 @@ FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
 }
 
 FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
+  // A user may move the file away or delete it at any moment (other copies
+  // of the program wait for the lock): an id in a file without the name is
+  // not listed, so it goes into the file by the name, after what that file
+  // holds is taken in. Twice at most.
+  for (int tries = 0; tries < 3; ++tries) {
+    FileError error = AppendToFile(id, wait);
+    if (error != FileError::kNone) return error;
+    if (files_.Stat(file_name_).SameFile(file_->Stamp())) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      AddLocked(id);
+      return FileError::kNone;
+    }
+    error = CatchUp(wait);  // lets go of the file first
+    if (error != FileError::kNone) return error;
+  }
+  ReleaseFile();
+  return FileError::kFailed;
+}
+
+FileError SeenIdList::AppendToFile(std::string_view id,
+                                   std::chrono::milliseconds wait) {
   FileError error = FileError::kFailed;
   if (refused_) return error;
   if (!file_) {
@@ -228,10 +249,11 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   if (nothingUnseen) {
     Know(file_->Stamp(), known_tail_ + LineEndLacking(known_tail_) + line);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  AddLocked(id);
-  // The file and the list took the same line, unless the file held more.
-  if (!nothingUnseen) file_holds_list_ = false;
+  // The file and the list take the same line, unless the file held more.
+  if (!nothingUnseen) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file_holds_list_ = false;
+  }
   return FileError::kNone;
 }
 

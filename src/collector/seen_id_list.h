@@ -118,6 +118,9 @@ class SeenIdList : public SeenIdView {
   // Under mutex_, with the box filled: makes |boxText|, and the ids added
   // since the box was filled that it lacks, the whole list.
   void TakeBoxText(const Text& boxText);
+  // Appends |id|'s line to the file (opened by the name when it is not
+  // held), keeping what the list knows of the file up to date.
+  FileError AppendToFile(std::string_view id, std::chrono::milliseconds wait);
   // Under mutex_: adds |id| to the list.
   void AddLocked(std::string_view id);
   // Under mutex_: adds every id of |lines| that is not in the list yet.
