@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@ namespace feed {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace std::chrono_literals;
 
 // 中文 in code page 936.
 const char kChinese[] = "\xD6\xD0\xCE\xC4";
@@ -251,12 +253,21 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     const char* name;
     std::string_view file;  // "missing": no file
     const char* list;
+    bool age = true;  // written long before the program starts
   };
   const Case cases[] = {
       {"missing file", "missing", ""},
       {"empty file", "", ""},
       {"ids", "1\r\n2\r\n", "1\r\n2\r\n"},
       {"last id without a line break gets one", "1\r\n2", "1\r\n2\r\n"},
+      // Another program may be writing it: it waits for its end (or for
+      // the file to stay as it is for a while, as the run does).
+      {"last line just written", "1\r\n2", "1\r\n", /*age=*/false},
+      {"lines ended by lone carriage returns", "1\r2\r", "1\r\n2\r\n"},
+      {"UTF-16, little end first", "\xFF\xFE" "1\0\r\0\n\0" "2\0\r\0\n\0"sv,
+       "1\r\n2\r\n"},
+      {"UTF-16, big end first", "\xFE\xFF" "\0" "1\0\r\0\n\0" "2\0\r\0\n"sv,
+       "1\r\n2\r\n"},
       {"last line ended by a bare line feed", "1\n2\n", "1\n2\n"},
       {"a zero byte reads as a line break", "1\r\n2\0" "3\r\n"sv,
        "1\r\n2\n3\r\n"},
@@ -267,10 +278,12 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    FaultyFileStore files;  // waits counted, not slept
+    RecordHandling records(window, dir.path(), files);
     window.TypeEditText(kSeenIdBox, "old\r\n");
     if (c.file != "missing") {
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes(c.file)));
+      if (c.age) ASSERT_TRUE(AgeFile(records.SeenIdFilePath(), 60s));
     }
     records.RestoreSeenIds();
     records.ReleaseFiles();
@@ -484,10 +497,13 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
       }
       ASSERT_FALSE(error) << error.message();
     }
-    static std::u8string ToU8(const Text& name) {
-      std::string utf8 = GbkToUtf8(name);
-      std::replace(utf8.begin(), utf8.end(), '\\', '/');
-      return std::u8string(utf8.begin(), utf8.end());
+    // As another program appends to a file.
+    static void Append(const Text& file, const std::string& bytes) {
+      std::ofstream out(FileSystemPath(file), std::ios::binary | std::ios::app);
+      out << bytes;
+    }
+    static std::filesystem::path ToU8(const Text& name) {
+      return FileSystemPath(name);
     }
   };
   // Only some systems let a file held open be moved or deleted; where they
@@ -724,6 +740,32 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        StatusLine(2, {.unstoredRecords = 1}),
        oldIds,
        2 * kBusyFileWait},
+      {"another program writes a line in two pieces: the list waits for its "
+       "end",
+       [&](Files& f) {
+         f.Append(f.records.SeenIdFilePath(), "98765");
+         f.store.OnPause([&f] {
+           f.Append(f.records.SeenIdFilePath(), "43210\r\n");
+           f.store.OnPause(nullptr);
+         });
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "9876543210\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "9876543210\r\n3\r\n",
+       kBusyFileRetry},
+      {"another program's line that stays without its end for a while is an "
+       "id",
+       [&](Files& f) { f.Append(f.records.SeenIdFilePath(), "98765"); },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "98765\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "98765\r\n3\r\n",
+       kBusyFileWait},
       {"a stop during a wait for a held record file ends the wait",
        [&](Files& f) {
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
