@@ -44,7 +44,13 @@ void RecordHandling::BeginRun() {
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
                                       std::mutex& recordLock) {
   const std::string_view id = record.photo_id.view();
-  if (id.empty()) return;
+  // No id, or none a line of the seen-id list could hold: a line break
+  // would make it two lines (and a record line two), and a line longer
+  // than the list indexes would never be found again.
+  if (id.empty() || id.find_first_of("\r\n") != std::string_view::npos ||
+      id.size() > kLongestSeenId) {
+    return;
+  }
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
     Count(&RunTally::shown);

@@ -89,7 +89,8 @@ class RecordHandling {
   // shown), and busy files are waited for again.
   void BeginRun();
 
-  // Drops a record without an id, and, while the check box is checked, a
+  // Drops a record without an id (or with one that holds a line break or
+  // is longer than kLongestSeenId), and, while the check box is checked, a
   // record whose id is a whole line of the seen-id list. Otherwise adds its
   // row; in the checked case also stores it, holding |recordLock| from
   // before the row is added until its id is in the list.

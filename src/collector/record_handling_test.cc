@@ -81,6 +81,11 @@ TEST_F(RecordHandlingTest, RecordWithoutIdAddsNothingButStatusIsRefreshed) {
   for (bool checked : {true, false}) {
     window_.SetChecked(checked);
     Handle("");
+    // No line of the list can hold these.
+    Handle("123\n456");
+    Handle("123\r456");
+    records_.HandleFeedRecord(
+        Record(std::string(kLongestSeenId + 1, '7').c_str()), lock_);
     records_.ShowProgress();
     EXPECT_EQ(window_.RowsNow(), 0);
     EXPECT_EQ(SeenIds(), Text());

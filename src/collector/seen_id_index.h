@@ -17,6 +17,9 @@
 
 namespace feed {
 
+// The longest line the index holds; longer ones are no ids.
+inline constexpr size_t kLongestSeenId = (size_t{1} << 24) - 1;
+
 class SeenIdIndex {
  public:
   SeenIdIndex() = default;

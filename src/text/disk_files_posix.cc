@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <ctime>
 #include <memory>
@@ -213,6 +216,14 @@ class PosixFileStore : public FileStore {
   FileError Replace(const Text& name, std::string_view data) override {
     if (name.empty()) return FileError::kFailed;
     std::string path = PosixPath(name);
+    // A name that is a symbolic link keeps it: the file it leads to is
+    // replaced (a list shared among folders stays shared).
+    struct stat link;
+    char target[PATH_MAX];
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::realpath(path.c_str(), target)) {
+      path = target;
+    }
     std::string temporary = path + ".tmp";
     FileDescriptor file(::open(temporary.c_str(),
                                O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
