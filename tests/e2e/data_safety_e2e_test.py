@@ -747,13 +747,14 @@ class SharedFolderScenarios(base.Scenarios):
     def test_record_file_deleted_during_a_reply_loses_no_record(self):
         # Big replies, so that the deletions fall inside them. A hard link
         # keeps what was in the file when its name went: lines that reach
-        # it later would be lost with a real deletion.
+        # it later would be lost with a real deletion, so only what it held
+        # then counts (less, should the program take a line back out).
         simulator = self.simulator("--seed", "42", "--items", "400")
         program = self.program()
         program.start("--headless", "--count", "30", "--delay", "0")
         harness.wait_until(lambda: os.path.exists(self.path(RECORD_FILE)),
                            60, "the record file")
-        kept = b""
+        links = []
         for number in range(6):
             link = self.path("link-%d" % number)
             try:
@@ -761,11 +762,14 @@ class SharedFolderScenarios(base.Scenarios):
                 os.unlink(self.path(RECORD_FILE))
             except FileNotFoundError:
                 continue
-            with open(link, "rb") as f:
-                data = f.read()
-            kept += data[:data.rfind(b"\r\n") + 2]
+            links.append((link, os.stat(link).st_size))
             time.sleep(0.1)
         result = program.finish(120)
+        kept = b""
+        for link, size in links:
+            with open(link, "rb") as f:
+                data = f.read(size)
+            kept += data[:data.rfind(b"\r\n") + 2]
         ids = self.lines_of(simulator, kept)
         ids += self.lines_of(simulator,
                              program.file_bytes(RECORD_FILE) or b"")
@@ -851,7 +855,9 @@ class LinuxSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
 
 
 class WindowsSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
-    # Each start under Wine takes about a second.
+    # Each start under Wine takes about a second. Wine keeps its sharing
+    # rules among its own processes only: the test's renames and deletions
+    # reach the files while the program holds them, as on Linux.
     race_seconds = 30
     round_seconds = 10
 
@@ -871,11 +877,6 @@ class WindowsSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
         module = headless_module()
         return module.WindowsHeadless(
             self.wine, module.WINDOWS_CONSOLE_BINARY, directory)
-
-    def test_record_file_deleted_during_a_reply_loses_no_record(self):
-        # Windows lets nobody delete or move a file a program holds open
-        # without sharing its deletion: the deletions land between replies.
-        super().test_record_file_deleted_during_a_reply_loses_no_record()
 
 
 if __name__ == "__main__":

@@ -135,7 +135,11 @@ std::unique_ptr<FileLock> FaultyFileStore::Lock(const Text& name,
 
 std::chrono::milliseconds FaultyFileStore::SinceWritten(
     const FileStamp& stamp) {
-  return DiskFiles().SinceWritten(stamp) + waited_;
+  // A file made old on purpose is old; any other counts as written when
+  // the test began, so that only the counted pauses age it, whatever the
+  // test's own pace (and the system's clock tick).
+  std::chrono::milliseconds real = DiskFiles().SinceWritten(stamp);
+  return real >= std::chrono::seconds(10) ? real : waited_;
 }
 
 void FaultyFileStore::Pause(std::chrono::milliseconds duration) {

@@ -4,7 +4,8 @@
 // write (the bytes before the failure do reach the file, as a short write
 // leaves them), a replace that fails, a device that fails to force a file
 // to disk, a lock another copy holds. Pauses between retries are counted,
-// not slept; the time since a file's last write counts them as passed.
+// not slept; a file written in the test (not made older than 10 s) counts
+// as written when the test began, aged by the pauses counted since.
 //
 // Not thread-safe: set faults before the code under test runs.
 
