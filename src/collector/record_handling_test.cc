@@ -543,7 +543,8 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     milliseconds waited;               // for busy files
     // The record file's content is |recordFile| alone (a new file).
     bool newRecordFile = false;
-    // The fault moves a held file: left out where held files cannot move.
+    // The fault moves or writes a held file: left out where the system
+    // keeps others from that.
     bool movesHeldFile = false;
   };
   auto Line = [](const char* id) { return RecordLine(Record(id)).str(); };
@@ -761,6 +762,25 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        StatusLine(2),
        oldIds + "9876543210\r\n3\r\n",
        kBusyFileRetry},
+      {"another program appends a line in two pieces while the list holds "
+       "the file",
+       [&](Files& f) {
+         f.Handle("2");  // the files stay held
+         f.Append(f.records.SeenIdFilePath(), "98765");
+         f.store.OnPause([&f] {
+           f.Append(f.records.SeenIdFilePath(), "43210\r\n");
+           f.store.OnPause(nullptr);
+         });
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n9876543210\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n9876543210\r\n3\r\n",
+       kBusyFileRetry,
+       false,
+       /*movesHeldFile=*/true},
       {"another program's line that stays without its end for a while is an "
        "id",
        [&](Files& f) { f.Append(f.records.SeenIdFilePath(), "98765"); },

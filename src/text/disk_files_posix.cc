@@ -95,13 +95,19 @@ bool SyncDirectoryOf(const std::string& path) {
   return folder.ok() && ::fsync(folder.get()) == 0;
 }
 
-// Its stamp is known from the open on and kept up to date by the writes:
-// no other writer touches the file while it is held.
+// Its stamp is kept up to date by the writes, and read again when asked.
 class PosixWritableFile : public WritableFile {
  public:
   PosixWritableFile(int fd, FileStamp stamp) : fd_(fd), stamp_(stamp) {}
 
-  FileStamp Stamp() override { return stamp_; }
+  // Asked of the system each time: a writer that takes no lock (a shell's
+  // ">>") may append while the file is held, and what it wrote must be
+  // seen before anything is appended behind it.
+  FileStamp Stamp() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) == 0) stamp_ = StampOf(info);
+    return stamp_;
+  }
 
   bool ReadByteAt(int64_t offset, char& byte) override {
     return ::pread(fd_.get(), &byte, 1, offset) == 1;

@@ -76,8 +76,9 @@ struct FileStamp {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // The file's identity and its size as the writes through this object
-  // left it (no other writer changes it while it is held).
+  // The file's identity and its size now. (On POSIX systems the lock is
+  // advisory: a writer that takes none, a shell's ">>", may append while
+  // the file is held.)
   virtual FileStamp Stamp() = 0;
   // Reads the byte at |offset| into |byte|; false when it cannot.
   virtual bool ReadByteAt(int64_t offset, char& byte) = 0;
