@@ -853,6 +853,44 @@ class LinuxSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
         return headless_module().LinuxHeadless(
             self.environment, base.LINUX_BINARY, directory)
 
+    def test_a_record_file_that_fails_to_reach_the_disk_stores_nothing(self):
+        # A failing device cannot be made here: the failure is injected,
+        # by a library preloaded into the program whose fdatasync fails
+        # with EIO (the record file's sync; the save's own syncs use fsync
+        # and work). Linux only: under Wine the sync is made elsewhere.
+        shim = self.path("failing_sync.so")
+        source = self.path("failing_sync.c")
+        with open(source, "w") as f:
+            f.write("#include <errno.h>\n"
+                    "int fdatasync(int fd) { (void)fd; errno = EIO; "
+                    "return -1; }\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", shim, source],
+                       check=True)
+        simulator = self.simulator("--seed", "45")
+        program = self.program()
+        program.env = dict(program.env, LD_PRELOAD=shim)
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertEqual(result.code, 1, result.out + result.err)
+        # Nothing stored; each item not stored (an item served again is
+        # not stored again).
+        stored, _, not_stored = result.summary()[3:6]
+        self.assertEqual(stored, 0)
+        self.assertGreaterEqual(not_stored, len(records))
+        self.assertIn(program.file_bytes(RECORD_FILE), (None, b""))
+        self.assertEqual(self.seen_ids(program), [])
+        # The device works again: everything is stored, once.
+        simulator = self.simulator("--seed", "45")
+        del program.env["LD_PRELOAD"]
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        self.assertEqual(result.code, 0, result.out + result.err)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertEqual(self.lines_of(simulator,
+                                       program.file_bytes(RECORD_FILE)),
+                         [r["photo_id"] for r in records])
+        self.assertEqual(self.seen_ids(program),
+                         [r["photo_id"] for r in records])
+
 
 class WindowsSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
     # Each start under Wine takes about a second. Wine keeps its sharing
