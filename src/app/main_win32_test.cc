@@ -62,6 +62,8 @@ TEST(FeedCollectorProgramTest, RestoresTheListAtStartAndEndsWhenClosed) {
       WideFromGbk(exe).c_str(), FALSE));
   ASSERT_TRUE(WriteWholeFile(ConcatText(dir.path(), kSeenIdFileName),
                              Text("11\r\n22")));
+  // Written long ago: its last line is no line another program is writing.
+  ASSERT_TRUE(AgeFile(ConcatText(dir.path(), kSeenIdFileName), 60s));
 
   std::wstring command = L"\"" + WideFromGbk(exe) + L"\"";
   STARTUPINFOW startup{};

@@ -155,6 +155,9 @@ bool Eventually(Condition condition) {
 TEST_P(CollectorAppTest, StartUpRestoresTheSeenIdList) {
   ASSERT_TRUE(WriteWholeFile(ConcatText(dir_.path(), kSeenIdFileName),
                             Text("1\r\n2")));
+  // Written long ago: its last line is no line another program is writing.
+  ASSERT_TRUE(AgeFile(ConcatText(dir_.path(), kSeenIdFileName),
+                      std::chrono::seconds(60)));
   auto feed = std::make_shared<GatedFeed>();
   FEED_START_APP_OR_SKIP(feed->Access());
   // The hidden box shows the list once the user can reach it, and holds

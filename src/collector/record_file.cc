@@ -29,6 +29,8 @@ FileError RecordFile::Hold(std::chrono::milliseconds wait, bool* taken) {
   if (!file_) return error;
   held_since_ = std::chrono::steady_clock::now();
   last_line_start_ = -1;
+  synced_size_ = file_->Stamp().size;
+  lost_unsynced_ = false;
   *taken = true;
   return FileError::kNone;
 }
@@ -38,22 +40,60 @@ std::chrono::steady_clock::duration RecordFile::HeldFor() const {
   return std::chrono::steady_clock::now() - held_since_;
 }
 
-bool RecordFile::Release() {
+bool RecordFile::Sync() {
   if (!file_) return true;
-  bool synced = file_->Sync();
+  bool synced = file_->Sync() && !lost_unsynced_;
+  if (synced) synced_size_ = file_->Stamp().size;
+  return synced;
+}
+
+bool RecordFile::CutUnsynced() {
+  last_line_start_ = -1;
+  lost_unsynced_ = false;
+  return file_ && file_->Truncate(synced_size_);
+}
+
+void RecordFile::Release() {
   file_.reset();
   last_line_start_ = -1;
-  return synced;
+  lost_unsynced_ = false;
 }
 
 FileError RecordFile::AppendRecordLine(const FeedRecord& record) {
   last_line_start_ = -1;
   if (!file_ || refused_) return FileError::kFailed;
-  int64_t start = file_->Stamp().size;
-  FileError error = AppendWhole(*file_, RecordLine(record).view());
-  if (error == FileError::kPieceLeft) refused_ = true;
-  if (error == FileError::kNone) last_line_start_ = start;
-  return error;
+  const Text line = RecordLine(record);
+  // A user may move the file away (or delete it) at any moment: a line in
+  // a file without the name is not stored, so it goes back out and into a
+  // new file by the name. Twice at most: the mover gets the next record.
+  for (int tries = 0; tries < 3; ++tries) {
+    int64_t start = file_->Stamp().size;
+    FileError error = AppendWhole(*file_, line.view());
+    if (error == FileError::kPieceLeft) refused_ = true;
+    if (error != FileError::kNone) return error;
+    if (files_.Stat(path_).SameFile(file_->Stamp())) {
+      last_line_start_ = start;
+      return FileError::kNone;
+    }
+    if (!file_->Truncate(start)) return FileError::kFailed;
+    // The lines before went in while it had the name: they stay there, on
+    // the disk. Should that fail, they go too, and their ids at the next
+    // sync.
+    if (!file_->Sync()) {
+      file_->Truncate(synced_size_);
+      lost_unsynced_ = true;
+    }
+    bool lost = lost_unsynced_;
+    file_.reset();
+    error = FileError::kFailed;
+    file_ =
+        OpenWaiting(files_, path_, /*create=*/true, kBusyFileWait, error,
+                    &deadline_);
+    if (!file_) return error;
+    synced_size_ = file_->Stamp().size;
+    lost_unsynced_ = lost;
+  }
+  return FileError::kFailed;
 }
 
 bool RecordFile::TakeBackLastLine() {
@@ -63,19 +103,6 @@ bool RecordFile::TakeBackLastLine() {
   bool cut = file_->Truncate(last_line_start_);
   last_line_start_ = -1;
   return cut;
-}
-
-bool RecordFile::ReadyForSave(std::chrono::milliseconds wait) {
-  if (!file_) {
-    FileError error = FileError::kFailed;
-    file_ =
-        OpenWaiting(files_, path_, /*create=*/false, wait, error, &deadline_);
-    if (!file_) return error != FileError::kBusy;
-    held_since_ = std::chrono::steady_clock::now();
-  }
-  // The ids vouch for the lines: the lines go to the disk first, so that
-  // a power cut never leaves ids whose records are gone.
-  return file_->Sync();
 }
 
 }  // namespace feed

@@ -10,9 +10,13 @@
 // - Should even taking a line back fail, a piece of it stays at the end,
 //   and nothing is appended behind it (it would join the piece) until
 //   ForgetRefusal.
-// - Held, no other copy of the program (nor any other writer) can open it:
-//   holding it is how copies collecting into one folder take turns.
-// - Released, what was appended is on the disk.
+// - A line counts as appended only once the file it went into still has
+//   the file's name: a file moved away or deleted while held gets the line
+//   taken back out of it, and a new file by the name takes it instead.
+// - Held, no other writer can open it (but copies of this program take
+//   turns by their own lock: record_handling.h).
+// - Synced, what was appended is on the disk; a sync that fails can cut
+//   back what was appended since the last one that did not.
 //
 // Not thread-safe: one run's thread uses it at a time.
 
@@ -52,9 +56,15 @@ class RecordFile {
   FileError Hold(std::chrono::milliseconds wait, bool* taken);
   // How long it has been held; zero when it is not.
   std::chrono::steady_clock::duration HeldFor() const;
-  // Forces what was appended to disk and lets go; false when forcing
-  // failed (the file is let go all the same).
-  bool Release();
+  // Forces what was appended to disk; false when that failed (also for
+  // lines forced with a file that lost its name meanwhile). True when it
+  // is not held.
+  bool Sync();
+  // While held, after Sync failed: cuts the file back to where the last
+  // sync that succeeded (or the hold) left it; false when it could not.
+  bool CutUnsynced();
+  // Lets go, without forcing anything to disk.
+  void Release();
 
   // While held: appends |record|'s line. kPieceLeft, or any error while
   // refused() (kFailed), leaves the file as the promises above say.
@@ -68,14 +78,6 @@ class RecordFile {
   bool refused() const { return refused_; }
   void ForgetRefusal() { refused_ = false; }
 
-  // Before the seen-id list replaces its file: holds this file as it is
-  // (not made when missing), waiting up to |wait|, and forces it to disk.
-  // True when the list may replace its file now: this one is held and on
-  // disk, or nobody can store into it (missing, read-only). False while
-  // someone else holds it (a copy may be storing) or when it could not be
-  // forced to disk. Release lets go.
-  bool ReadyForSave(std::chrono::milliseconds wait);
-
  private:
   FileStore& files_;
   const Text path_;
@@ -83,6 +85,10 @@ class RecordFile {
   std::unique_ptr<WritableFile> file_;
   std::chrono::steady_clock::time_point held_since_;
   int64_t last_line_start_ = -1;  // of the line last appended, while held
+  int64_t synced_size_ = 0;       // what the last sync left on disk
+  // Lines of this hold went into a file that lost its name and could not
+  // be forced to disk: the next Sync fails.
+  bool lost_unsynced_ = false;
   bool refused_ = false;
 };
 

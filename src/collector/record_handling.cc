@@ -23,6 +23,10 @@ Text RecordHandling::SeenIdFilePath() const {
   return ConcatText(directory_, kSeenIdFileName);
 }
 
+Text RecordHandling::LockFilePath() const {
+  return ConcatText(directory_, kSeenIdFileName, ".lock");
+}
+
 void RecordHandling::BeginRun() {
   failures_ = RunFailures();
   deadline_.Clear();
@@ -40,7 +44,13 @@ void RecordHandling::BeginRun() {
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
                                       std::mutex& recordLock) {
   const std::string_view id = record.photo_id.view();
-  if (id.empty()) return;
+  // No id, or none a line of the seen-id list could hold: a line break
+  // would make it two lines (and a record line two), and a line longer
+  // than the list indexes would never be found again.
+  if (id.empty() || id.find_first_of("\r\n") != std::string_view::npos ||
+      id.size() > kLongestSeenId) {
+    return;
+  }
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
     Count(&RunTally::shown);
@@ -76,6 +86,7 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   seen_id_file_gave_up_ = error != FileError::kNone;
   if (error == FileError::kNone) {
     Count(&RunTally::stored);
+    unsynced_ids_.emplace_back(id);
     return;
   }
   // Without its id in the file, a kill would have the record stored again
@@ -115,14 +126,27 @@ void RecordHandling::SetSeenIdsUnstored(bool unstored) {
 }
 
 bool RecordHandling::HoldFiles() {
-  if (record_file_.HeldFor() >= kHoldFilesAtMost) {
+  if (lock_ && std::chrono::steady_clock::now() - locked_since_ >=
+                   kHoldFilesAtMost) {
     ReleaseFiles();
     files_.Pause(kLetFilesGo);
   }
-  bool taken = false;
-  if (record_file_.Hold(WaitFor(record_file_gave_up_), &taken) !=
+  const bool taken = !lock_;
+  if (taken) {
+    FileError error = FileError::kFailed;
+    lock_ = LockWaiting(files_, LockFilePath(), WaitFor(record_file_gave_up_),
+                        error, &deadline_);
+    if (!lock_) {
+      record_file_gave_up_ = true;
+      return false;
+    }
+    locked_since_ = std::chrono::steady_clock::now();
+  }
+  bool recordFileTaken = false;
+  if (record_file_.Hold(WaitFor(record_file_gave_up_), &recordFileTaken) !=
       FileError::kNone) {
     record_file_gave_up_ = true;
+    ReleaseFiles();
     return false;
   }
   // A list that could not take in what the seen-id file holds might store
@@ -136,12 +160,32 @@ bool RecordHandling::HoldFiles() {
   return true;
 }
 
-void RecordHandling::ReleaseFiles() {
+bool RecordHandling::ReleaseFiles() {
   // Forced to disk once per reply rather than per line (about 50 us a
-  // line, five times a record's own cost): a power cut then costs at most
-  // the lines since, whose ids the seen-id file may list already.
+  // line, five times a record's own cost). The lock goes last: the next
+  // copy finds both files on disk and let go.
+  bool synced = record_file_.Sync();
+  if (!synced) TakeBackUnsynced();
+  unsynced_ids_.clear();
   record_file_.Release();
   seen_ids_.ReleaseFile();
+  lock_.reset();
+  return synced;
+}
+
+void RecordHandling::TakeBackUnsynced() {
+  if (unsynced_ids_.empty()) return;
+  // Ids first: a line without its id is stored again at worst, an id
+  // without its line would be lost.
+  if (seen_ids_.TakeBack(unsynced_ids_)) record_file_.CutUnsynced();
+  const int count = static_cast<int>(unsynced_ids_.size());
+  failures_.unstoredRecords += count;
+  {
+    std::lock_guard<std::mutex> lock(tally_mutex_);
+    tally_.stored -= count;
+    tally_.unstored += count;
+  }
+  SetStatus(window_.RowCount(kRecordList));
 }
 
 void RecordHandling::AddListRow(const FeedRecord& record) {
@@ -191,14 +235,17 @@ void RecordHandling::RestoreSeenIds() {
 }
 
 bool RecordHandling::SaveSeenIds() {
+  // The last lines go to disk first, so that no saved id vouches for a
+  // line a power cut would take.
   ReleaseFiles();
-  // Without the record file the list is not saved; that loses nothing
-  // when the file holds the list already (a run that stored nothing while
-  // someone else held the files).
-  bool saved = record_file_.ReadyForSave(kBusyFileWait)
-                   ? seen_ids_.Save(kBusyFileWait)
-                   : !seen_ids_.NeedsSave();
-  record_file_.Release();
+  FileError error = FileError::kFailed;
+  std::unique_ptr<FileLock> lock =
+      LockWaiting(files_, LockFilePath(), kBusyFileWait, error, &deadline_);
+  // Without the lock the list is not saved; that loses nothing when the
+  // file holds the list already (a run that stored nothing while another
+  // copy held the lock).
+  bool saved = lock ? seen_ids_.Save(kBusyFileWait) : !seen_ids_.NeedsSave();
+  lock.reset();
   SetSeenIdsUnstored(!saved);
   if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kRecordList));
   return saved;

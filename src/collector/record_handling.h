@@ -6,18 +6,24 @@
 // - A record counts as stored only once both have it. An id the seen-id
 //   file refuses takes its record line back, so that a kill at any moment
 //   stores at most the record in flight a second time.
-// - Another copy of the program may collect into the same folder: the
-//   record file, held while records are checked and stored, serialises the
-//   copies, and once it is taken the list takes in what the seen-id file
-//   holds before anything is decided (nothing is stored when it cannot).
-//   Between records the files stay held, for kHoldFilesAtMost at most and
-//   never across a pause between fetches.
+// - Another copy of the program may collect into the same folder, or only
+//   save its list there: copies take turns by a lock named beside the
+//   seen-id file ("去重复文本.txt.lock", made when missing, never deleted),
+//   which every copy holds while it stores records or replaces the seen-id
+//   file. Once it is taken the list takes in what the seen-id file holds
+//   before anything is decided (nothing is stored when it cannot). Between
+//   records the lock and the files stay held, for kHoldFilesAtMost at most
+//   and never across a pause between fetches.
+// - A record counts as stored only once its line and its id are in files
+//   that still have their names, and once the record file was forced to
+//   disk when the files are let go: should that fail, the records since
+//   the last sync that did not fail are taken back (their ids first), and
+//   count as not stored.
 // - A file held by another program is waited for (kBusyFileWait), never
 //   past a stop's deadline (EndWaitsBy); once a wait has run out, later
 //   records of the run try without waiting.
-// - The list replaces the seen-id file only while the record file is held
-//   (or nobody can store into it) and is on disk. A save left out for
-//   want of the record file fails only when the file lacks some of the
+// - The list replaces the seen-id file only under the lock. A save left
+//   out for want of the lock fails only when the file lacks some of the
 //   list (SeenIdList::NeedsSave).
 // It also counts what each fetch came to (fetch_outcome.h) and keeps the
 // status line (status_line.h), which says what could not be stored until
@@ -35,6 +41,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "collector/feed_record.h"
 #include "collector/fetch_outcome.h"
@@ -75,12 +83,14 @@ class RecordHandling {
 
   Text RecordFilePath() const;
   Text SeenIdFilePath() const;
+  Text LockFilePath() const;
 
   // A run begins: what failed in earlier runs is forgotten (and no longer
   // shown), and busy files are waited for again.
   void BeginRun();
 
-  // Drops a record without an id, and, while the check box is checked, a
+  // Drops a record without an id (or with one that holds a line break or
+  // is longer than kLongestSeenId), and, while the check box is checked, a
   // record whose id is a whole line of the seen-id list. Otherwise adds its
   // row; in the checked case also stores it, holding |recordLock| from
   // before the row is added until its id is in the list.
@@ -109,23 +119,27 @@ class RecordHandling {
   // The run's counts so far; all zero until a run begins. Any thread.
   RunTally Tally() const;
 
-  // Forces the record file to disk and lets go of the two files. The run
-  // calls it whenever it stops handling records for a while (after each
-  // reply): between records the files stay held, for kHoldFilesAtMost at
-  // most.
-  void ReleaseFiles();
+  // Forces the record file to disk and lets go of the two files and the
+  // lock. The run calls it whenever it stops handling records for a while
+  // (after each reply): between records the files stay held, for
+  // kHoldFilesAtMost at most. When forcing failed, the records since the
+  // last sync count as not stored (see above) and the result is false.
+  bool ReleaseFiles();
 
   // Any thread: from |when| on, waits for busy files give up (the run was
   // asked to stop and has only so long). Until the next run begins.
   void EndWaitsBy(std::chrono::steady_clock::time_point when);
 
  private:
-  // The record file, held for the next record: kept from the last one, and
-  // let go for a moment once held for kHoldFilesAtMost, so that another
-  // copy of the program (or another program) waiting for it gets its turn.
-  // Taking it takes in what the seen-id file holds. False when the record
-  // cannot be stored now.
+  // The lock and the record file, held for the next record: kept from the
+  // last one, and let go for a moment once held for kHoldFilesAtMost, so
+  // that another copy of the program (or another program) waiting gets its
+  // turn. Taking the lock takes in what the seen-id file holds. False when
+  // the record cannot be stored now.
   bool HoldFiles();
+  // After a failed sync: the records stored since the last one that did
+  // not fail are taken back, ids first, and counted as not stored.
+  void TakeBackUnsynced();
   // Sets the status line; |rows| is the list's row count.
   void SetStatus(int rows);
   // Counts one more of what |field| names.
@@ -144,6 +158,11 @@ class RecordHandling {
   WaitDeadline deadline_;
   RecordFile record_file_;
   SeenIdList seen_ids_;
+  std::unique_ptr<FileLock> lock_;  // the run's thread
+  std::chrono::steady_clock::time_point locked_since_;
+  // The ids of the records stored since the record file was last forced
+  // to disk, in order.
+  std::vector<std::string> unsynced_ids_;
 
   // The run's thread.
   RunFailures failures_;

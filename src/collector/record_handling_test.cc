@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,12 +18,14 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_files.h"
 #include "text/bytes.h"
+#include "text/code_page.h"
 #include "text/file_store.h"
 
 namespace feed {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace std::chrono_literals;
 
 // 中文 in code page 936.
 const char kChinese[] = "\xD6\xD0\xCE\xC4";
@@ -76,6 +81,11 @@ TEST_F(RecordHandlingTest, RecordWithoutIdAddsNothingButStatusIsRefreshed) {
   for (bool checked : {true, false}) {
     window_.SetChecked(checked);
     Handle("");
+    // No line of the list can hold these.
+    Handle("123\n456");
+    Handle("123\r456");
+    records_.HandleFeedRecord(
+        Record(std::string(kLongestSeenId + 1, '7').c_str()), lock_);
     records_.ShowProgress();
     EXPECT_EQ(window_.RowsNow(), 0);
     EXPECT_EQ(SeenIds(), Text());
@@ -248,12 +258,21 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     const char* name;
     std::string_view file;  // "missing": no file
     const char* list;
+    bool age = true;  // written long before the program starts
   };
   const Case cases[] = {
       {"missing file", "missing", ""},
       {"empty file", "", ""},
       {"ids", "1\r\n2\r\n", "1\r\n2\r\n"},
       {"last id without a line break gets one", "1\r\n2", "1\r\n2\r\n"},
+      // Another program may be writing it: it waits for its end (or for
+      // the file to stay as it is for a while, as the run does).
+      {"last line just written", "1\r\n2", "1\r\n", /*age=*/false},
+      {"lines ended by lone carriage returns", "1\r2\r", "1\r\n2\r\n"},
+      {"UTF-16, little end first", "\xFF\xFE" "1\0\r\0\n\0" "2\0\r\0\n\0"sv,
+       "1\r\n2\r\n"},
+      {"UTF-16, big end first", "\xFE\xFF" "\0" "1\0\r\0\n\0" "2\0\r\0\n"sv,
+       "1\r\n2\r\n"},
       {"last line ended by a bare line feed", "1\n2\n", "1\n2\n"},
       {"a zero byte reads as a line break", "1\r\n2\0" "3\r\n"sv,
        "1\r\n2\n3\r\n"},
@@ -264,10 +283,12 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    FaultyFileStore files;  // waits counted, not slept
+    RecordHandling records(window, dir.path(), files);
     window.TypeEditText(kSeenIdBox, "old\r\n");
     if (c.file != "missing") {
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes(c.file)));
+      if (c.age) ASSERT_TRUE(AgeFile(records.SeenIdFilePath(), 60s));
     }
     records.RestoreSeenIds();
     records.ReleaseFiles();
@@ -460,11 +481,49 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     FaultyFileStore& store;
     RecordHandling& records;
     FakeMainWindow& window;
+    ScratchDirectory& dir;
     void RewriteSeenIds(const std::string& text) {
       // In place, as an editor that writes over the same file does.
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(text)));
     }
+    void Handle(const char* id) {
+      std::mutex lock;
+      records.HandleFeedRecord(Record(id), lock);
+    }
+    // As a user moves a file away (to "archive") or deletes it (to null).
+    void Move(const Text& file, const char* archive) {
+      std::error_code error;
+      std::filesystem::path from(ToU8(file));
+      if (archive) {
+        std::filesystem::rename(from, std::filesystem::path(ToU8(dir.File(archive))),
+                                error);
+      } else {
+        std::filesystem::remove(from, error);
+      }
+      ASSERT_FALSE(error) << error.message();
+    }
+    // As another program appends to a file.
+    static void Append(const Text& file, const std::string& bytes) {
+      std::ofstream out(FileSystemPath(file), std::ios::binary | std::ios::app);
+      out << bytes;
+    }
+    static std::filesystem::path ToU8(const Text& name) {
+      return FileSystemPath(name);
+    }
   };
+  // Only some systems let a file held open be moved or deleted; where they
+  // do not, nobody can take the files from under a run.
+  const bool heldFilesMove = [] {
+    ScratchDirectory dir;
+    FaultyFileStore probe;
+    FileError error = FileError::kFailed;
+    auto held = probe.OpenForWriting(dir.File("held"), true, error);
+    std::error_code moved;
+    std::filesystem::rename(
+        std::filesystem::path(Files::ToU8(dir.File("held"))),
+        std::filesystem::path(Files::ToU8(dir.File("moved"))), moved);
+    return held && !moved;
+  }();
   // Long ids, so that the file is longer than what the list keeps of its
   // end to check it.
   auto Id = [](int n) { return std::to_string(5230948571230000000LL + n); };
@@ -482,6 +541,11 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     Text status;
     std::string seenIdFileAfterRetry;  // once the fault is gone
     milliseconds waited;               // for busy files
+    // The record file's content is |recordFile| alone (a new file).
+    bool newRecordFile = false;
+    // The fault moves or writes a held file: left out where the system
+    // keeps others from that.
+    bool movesHeldFile = false;
   };
   auto Line = [](const char* id) { return RecordLine(Record(id)).str(); };
   const Case cases[] = {
@@ -490,6 +554,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.RewriteSeenIds(oldIds + "9\r\n");
          std::string lines = "old\r\n" + Line("1") + Line("9");
          ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
        },
@@ -507,6 +572,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
          f.RewriteSeenIds(oldIds + "9\r\n");
          std::string lines = "old\r\n" + Line("1") + Line("9");
          ASSERT_TRUE(WriteWholeFile(f.records.RecordFilePath(), Text(lines)));
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
          f.store.Set(f.records.SeenIdFilePath(), FileFault::kBusy);
        },
@@ -593,6 +659,138 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        StatusLine(3, {.unstoredRecords = 2, .seenIdsUnstored = true}),
        oldIds,
        milliseconds(0)},
+      {"a record file that fails to reach the disk takes the reply back",
+       [&](Files& f) {
+         f.store.Set(f.records.RecordFilePath(), FileFault::kNoSync, 1);
+       },
+       {"3", "4"},
+       true,
+       "",
+       oldIds,
+       StatusLine(3, {.unstoredRecords = 2}),
+       oldIds,
+       milliseconds(0)},
+      {"a record file moved away during a reply: the next line goes into a "
+       "new one",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.RecordFilePath(), "archive.txt");
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       /*newRecordFile=*/true,
+       /*movesHeldFile=*/true},
+      {"a record file deleted during a reply: the next line goes into a new "
+       "one",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.RecordFilePath(), nullptr);
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       /*newRecordFile=*/true,
+       /*movesHeldFile=*/true},
+      {"a seen-id file moved away during a reply: the next id goes into a "
+       "new one, the save lists them all",
+       [&](Files& f) {
+         f.Handle("2");
+         f.Move(f.records.SeenIdFilePath(), "archive.txt");
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       milliseconds(0),
+       false,
+       /*movesHeldFile=*/true},
+      {"another copy saves while this one stores into a folder without a "
+       "record file: its save waits for the lock and replaces nothing",
+       [&](Files& f) {
+         f.Move(f.records.RecordFilePath(), nullptr);
+         FakeMainWindow otherWindow;
+         RecordHandling other(otherWindow, f.dir.path(), f.store);
+         other.RestoreSeenIds();
+         f.Handle("2");  // makes the record file, holds the lock
+         // The other copy's user added 8: its list needs saving.
+         otherWindow.TypeEditText(kSeenIdBox, Text(oldIds + "8\r\n"));
+         EXPECT_FALSE(other.SaveSeenIds());
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n3\r\n",
+       kBusyFileWait,
+       /*newRecordFile=*/true},
+      {"another copy holds the lock past the wait: nothing is stored",
+       [&](Files& f) {
+         f.store.Set(f.records.LockFilePath(), FileFault::kBusy);
+       },
+       {"3"},
+       true,  // the list lacks nothing of the file: nothing to save
+       "",
+       oldIds,
+       StatusLine(2, {.unstoredRecords = 1}),
+       oldIds,
+       2 * kBusyFileWait},
+      {"another program writes a line in two pieces: the list waits for its "
+       "end",
+       [&](Files& f) {
+         f.Append(f.records.SeenIdFilePath(), "98765");
+         f.store.OnPause([&f] {
+           f.Append(f.records.SeenIdFilePath(), "43210\r\n");
+           f.store.OnPause(nullptr);
+         });
+       },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "9876543210\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "9876543210\r\n3\r\n",
+       kBusyFileRetry},
+      {"another program appends a line in two pieces while the list holds "
+       "the file",
+       [&](Files& f) {
+         f.Handle("2");  // the files stay held
+         f.Append(f.records.SeenIdFilePath(), "98765");
+         f.store.OnPause([&f] {
+           f.Append(f.records.SeenIdFilePath(), "43210\r\n");
+           f.store.OnPause(nullptr);
+         });
+       },
+       {"3"},
+       true,
+       Line("2") + Line("3"),
+       oldIds + "2\r\n9876543210\r\n3\r\n",
+       StatusLine(3),
+       oldIds + "2\r\n9876543210\r\n3\r\n",
+       kBusyFileRetry,
+       false,
+       /*movesHeldFile=*/true},
+      {"another program's line that stays without its end for a while is an "
+       "id",
+       [&](Files& f) { f.Append(f.records.SeenIdFilePath(), "98765"); },
+       {"3"},
+       true,
+       Line("3"),
+       oldIds + "98765\r\n3\r\n",
+       StatusLine(2),
+       oldIds + "98765\r\n3\r\n",
+       kBusyFileWait},
       {"a stop during a wait for a held record file ends the wait",
        [&](Files& f) {
          f.store.Set(f.records.RecordFilePath(), FileFault::kBusy);
@@ -609,6 +807,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.movesHeldFile && !heldFilesMove) continue;
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore store;
@@ -621,7 +820,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     records.HandleFeedRecord(Record("1"), lock);
     records.ShowProgress();
     records.ReleaseFiles();
-    Files files{store, records, window};
+    Files files{store, records, window, dir};
     c.fault(files);
     for (const char* id : c.ids) {
       records.HandleFeedRecord(Record(id), lock);
@@ -630,7 +829,8 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     records.ReleaseFiles();
     EXPECT_EQ(records.SaveSeenIds(), c.saved);
     EXPECT_EQ(ReadWholeFile(records.RecordFilePath()).view(),
-              "old\r\n" + Line("1") + c.recordFile);
+              c.newRecordFile ? c.recordFile
+                              : "old\r\n" + Line("1") + c.recordFile);
     EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()).view(), c.seenIdFile);
     EXPECT_EQ(window.LabelCaption(Label::透明标签3), c.status);
     // A stopped wait is one try and one pause, not two seconds.
@@ -638,6 +838,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
 
     store.Clear(records.RecordFilePath());
     store.Clear(records.SeenIdFilePath());
+    store.Clear(records.LockFilePath());
     store.OnPause(nullptr);
     records.BeginRun();
     EXPECT_TRUE(records.SaveSeenIds());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace feed {
@@ -47,6 +48,23 @@ std::string_view SeenIdIndex::Add(std::string_view id) {
   text_ += "\r\n";
   if (!id.empty() && !Contains(id)) Insert(offset, id.size());
   return std::string_view(text_).substr(before);
+}
+
+void SeenIdIndex::Forget(const std::vector<std::string>& ids) {
+  std::unordered_set<std::string_view> gone(ids.begin(), ids.end());
+  std::string kept;
+  kept.reserve(text_.size());
+  size_t start = 0;
+  while (start < text_.size()) {
+    size_t end = std::min(text_.find('\n', start), text_.size() - 1) + 1;
+    std::string_view line(text_.data() + start, end - start);
+    std::string_view id = line;
+    if (!id.empty() && id.back() == '\n') id.remove_suffix(1);
+    if (!id.empty() && id.back() == '\r') id.remove_suffix(1);
+    if (!gone.count(id)) kept.append(line);
+    start = end;
+  }
+  Rebuild(std::move(kept));
 }
 
 size_t SeenIdIndex::Find(std::string_view id) const {

@@ -17,6 +17,9 @@
 
 namespace feed {
 
+// The longest line the index holds; longer ones are no ids.
+inline constexpr size_t kLongestSeenId = (size_t{1} << 24) - 1;
+
 class SeenIdIndex {
  public:
   SeenIdIndex() = default;
@@ -36,6 +39,11 @@ class SeenIdIndex {
   // indexes it. Returns what was
   // appended to the text.
   std::string_view Add(std::string_view id);
+
+  // Removes every line equal to one of |ids| from the text (and the
+  // index), line ends included. Reads and indexes the whole text again:
+  // for the rare id that must be taken back.
+  void Forget(const std::vector<std::string>& ids);
 
   const std::string& text() const { return text_; }
   size_t size() const { return size_; }

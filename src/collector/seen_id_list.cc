@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "text/bytes.h"
+#include "text/code_page.h"
+
 namespace feed {
 namespace {
 
@@ -22,8 +25,25 @@ std::string LineEndLacking(std::string_view tail) {
 
 }  // namespace
 
+bool IsUtf16File(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
 std::string SeenIdsFromFile(std::string bytes, bool* as_read) {
   bool unchanged = true;
+  // An editor's "Unicode": UTF-16 after its byte order mark, either way
+  // round. Its zero code units read as line breaks, as zero bytes do.
+  if (IsUtf16File(bytes)) {
+    const bool big_end = bytes[0] == '\xFE';
+    std::string units = bytes.substr(2);
+    units.resize(units.size() & ~size_t{1});
+    for (size_t i = 0; i < units.size(); i += 2) {
+      if (big_end) std::swap(units[i], units[i + 1]);
+      if (units[i] == '\0' && units[i + 1] == '\0') units[i] = '\n';
+    }
+    bytes = Utf16ToGbk(Bytes(units)).str();
+    unchanged = false;
+  }
   // A list saved by an editor may start with a byte order mark; it is no
   // part of the first id.
   if (std::string_view(bytes).substr(0, kByteOrderMark.size()) ==
@@ -38,6 +58,14 @@ std::string SeenIdsFromFile(std::string bytes, bool* as_read) {
       unchanged = false;
     }
   }
+  // A carriage return alone ends a line too (old editors, mixed files).
+  for (size_t at = bytes.find('\r'); at != std::string::npos;
+       at = bytes.find('\r', at + 1)) {
+    if (at + 1 < bytes.size() && bytes[at + 1] != '\n') {
+      bytes.insert(at + 1, 1, '\n');
+      unchanged = false;
+    }
+  }
   // The next id must not be joined to a last id without its line break.
   if (!bytes.empty() && bytes.back() != '\n') {
     bytes += bytes.back() == '\r' ? "\n" : "\r\n";
@@ -45,6 +73,11 @@ std::string SeenIdsFromFile(std::string bytes, bool* as_read) {
   }
   if (as_read) *as_read = unchanged;
   return bytes;
+}
+
+size_t WholeLinesEnd(std::string_view bytes) {
+  size_t last = bytes.find_last_of("\r\n");
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 
 SeenIdList::SeenIdList(MainWindow& window, FileStore& files, Text fileName,
@@ -65,14 +98,32 @@ void SeenIdList::Restore() {
   // Saving a list that lacks what the file held would lose those ids for
   // good: leave such a file alone for the rest of this program start.
   may_replace_file_ = file.status != FileReadStatus::kUnreadable;
+  utf16_ = IsUtf16File(file.bytes);
+  const int64_t size = file.stamp.size;
+  CutRecentPiece(file);
   Know(file.stamp, file.bytes);
   std::lock_guard<std::mutex> lock(mutex_);
   bool as_read = false;
   list_.Rebuild(SeenIdsFromFile(std::move(file.bytes), &as_read));
-  file_holds_list_ = file.status == FileReadStatus::kRead && as_read;
+  file_holds_list_ =
+      file.status == FileReadStatus::kRead && as_read && file.stamp.size == size;
   // A box that held the list before no longer shows it.
   box_filled_ = false;
   added_since_fill_.clear();
+}
+
+void SeenIdList::CutRecentPiece(FileRead& file) {
+  piece_pending_ = false;
+  if (file.status != FileReadStatus::kRead || utf16_) return;
+  const size_t whole = WholeLinesEnd(file.bytes);
+  if (whole == file.bytes.size()) return;
+  // A last line without its line end may be a line another program is
+  // still writing: it becomes an id once it is ended, or once the file has
+  // stayed as it is for as long as a busy file is waited for.
+  if (files_.SinceWritten(file.stamp) >= kBusyFileWait) return;
+  file.stamp.size -= static_cast<int64_t>(file.bytes.size() - whole);
+  file.bytes.resize(whole);
+  piece_pending_ = true;
 }
 
 Text SeenIdList::TextForBox() {
@@ -148,17 +199,30 @@ void SeenIdList::Merge(std::string_view lines) {
 }
 
 FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
+  for (std::chrono::milliseconds spent{0};; spent += kBusyFileRetry) {
+    FileError error = CatchUpOnce(wait);
+    if (error != FileError::kNone || !piece_pending_) return error;
+    if (spent >= wait || deadline_.Passed()) return FileError::kBusy;
+    files_.Pause(kBusyFileRetry);
+  }
+}
+
+FileError SeenIdList::CatchUpOnce(std::chrono::milliseconds wait) {
   ReleaseFile();  // so that the time of its last write is known
   FileStamp now = files_.Stat(file_name_);
-  if (!now.exists) return FileError::kNone;
+  if (!now.exists) {
+    piece_pending_ = false;
+    return FileError::kNone;
+  }
   const bool same = now.SameFile(known_);
-  if (same && now.size == known_.size && now.modified == known_.modified) {
+  if (same && now.size == known_.size && now.modified == known_.modified &&
+      !piece_pending_) {
     return FileError::kNone;
   }
   // Only appended to: what the list knew still ends, at a line's end, with
   // the bytes it knew. Anything else (a file written over in place, put in
   // its place, cut short) is read whole.
-  const bool grown = same && now.size > known_.size &&
+  const bool grown = same && !utf16_ && now.size > known_.size &&
                      static_cast<int64_t>(known_tail_.size()) ==
                          std::min<int64_t>(known_.size, kKnownTailBytes) &&
                      (known_tail_.empty() || known_tail_.back() == '\n');
@@ -171,10 +235,15 @@ FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
     from = 0;
     file = ReadWaiting(files_, file_name_, 0, wait, &deadline_);
   }
-  if (file.status == FileReadStatus::kMissing) return FileError::kNone;
+  if (file.status == FileReadStatus::kMissing) {
+    piece_pending_ = false;
+    return FileError::kNone;
+  }
   if (file.status != FileReadStatus::kRead) {
     return file.busy ? FileError::kBusy : FileError::kFailed;
   }
+  if (from == 0) utf16_ = IsUtf16File(file.bytes);
+  CutRecentPiece(file);
   std::string tail = from > 0 ? known_tail_ : std::string();
   std::string_view bytes = file.bytes;
   if (from > 0) bytes.remove_prefix(known_tail_.size());
@@ -191,20 +260,65 @@ FileError SeenIdList::CatchUp(std::chrono::milliseconds wait) {
 }
 
 FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
+  // A user may move the file away or delete it at any moment (other copies
+  // of the program wait for the lock): an id in a file without the name is
+  // not listed, so it goes into the file by the name, after what that file
+  // holds is taken in. Twice at most.
+  for (int tries = 0; tries < 3; ++tries) {
+    FileError error = AppendToFile(id, wait);
+    if (error != FileError::kNone) return error;
+    if (files_.Stat(file_name_).SameFile(file_->Stamp())) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      AddLocked(id);
+      return FileError::kNone;
+    }
+    error = CatchUp(wait);  // lets go of the file first
+    if (error != FileError::kNone) return error;
+  }
+  ReleaseFile();
+  return FileError::kFailed;
+}
+
+FileError SeenIdList::AppendToFile(std::string_view id,
+                                   std::chrono::milliseconds wait) {
   FileError error = FileError::kFailed;
   if (refused_) return error;
-  if (!file_) {
-    file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error,
-                        &deadline_);
-    if (!file_) return error;
+  if (utf16_) {
+    // Lines of its own would not read in a UTF-16 file: the list, which
+    // holds what the file does, takes its place in the list's own format.
+    error = RewriteInOwnFormat();
+    if (error != FileError::kNone) return error;
   }
-  FileStamp before = file_->Stamp();
-  // Only when nothing unseen lies before the id does the file stay known
-  // up to its end; otherwise the next look reads the rest, this id
-  // included.
-  bool nothingUnseen = before.SameFile(known_)
-                           ? before.size == known_.size
-                           : !known_.exists && before.size == 0;
+  bool caughtUp = false;
+  FileStamp before;
+  bool nothingUnseen = false;
+  for (;;) {
+    if (!file_) {
+      file_ = OpenWaiting(files_, file_name_, /*create=*/true, wait, error,
+                          &deadline_);
+      if (!file_) return error;
+    }
+    before = file_->Stamp();
+    // Only when nothing unseen lies before the id does the file stay known
+    // up to its end; otherwise the next look reads the rest, this id
+    // included.
+    nothingUnseen = before.SameFile(known_)
+                        ? before.size == known_.size
+                        : !known_.exists && before.size == 0;
+    char last = '\n';
+    if (nothingUnseen || before.size == 0 ||
+        (file_->ReadByteAt(before.size - 1, last) &&
+         (last == '\n' || last == '\r'))) {
+      break;
+    }
+    // Someone else's line without its end: never cut by a line break of
+    // this program's while it may still be written. Taken in (waiting for
+    // it), once; should another come meanwhile, the id waits.
+    if (caughtUp) return FileError::kBusy;
+    error = CatchUp(wait);
+    if (error != FileError::kNone) return error;
+    caughtUp = true;
+  }
   std::string line(id);
   line += "\r\n";
   error = AppendWhole(*file_, line);
@@ -228,11 +342,59 @@ FileError SeenIdList::Add(std::string_view id, std::chrono::milliseconds wait) {
   if (nothingUnseen) {
     Know(file_->Stamp(), known_tail_ + LineEndLacking(known_tail_) + line);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  AddLocked(id);
-  // The file and the list took the same line, unless the file held more.
-  if (!nothingUnseen) file_holds_list_ = false;
+  // The file and the list take the same line, unless the file held more.
+  if (!nothingUnseen) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file_holds_list_ = false;
+  }
   return FileError::kNone;
+}
+
+FileError SeenIdList::RewriteInOwnFormat() {
+  ReleaseFile();
+  if (!may_replace_file_) return FileError::kFailed;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text = list_.text();
+  }
+  FileError error = files_.Replace(file_name_, text);
+  if (error != FileError::kNone) return error;
+  utf16_ = false;
+  FileStamp saved = files_.Stat(file_name_);
+  bool as_saved = saved.size == static_cast<int64_t>(text.size());
+  Know(as_saved ? saved : FileStamp(), as_saved ? text : "");
+  std::lock_guard<std::mutex> lock(mutex_);
+  file_holds_list_ = as_saved && list_.text() == text;
+  return FileError::kNone;
+}
+
+bool SeenIdList::TakeBack(const std::vector<std::string>& ids) {
+  if (!file_ || ids.empty()) return false;
+  std::string lines;
+  for (const std::string& id : ids) lines += id + "\r\n";
+  FileStamp held = file_->Stamp();
+  const int64_t from = held.size - static_cast<int64_t>(lines.size());
+  if (from < 0) return false;
+  // Read through the file held: nobody else may open it meanwhile.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char byte = 0;
+    if (!file_->ReadByteAt(from + static_cast<int64_t>(i), byte) ||
+        byte != lines[i]) {
+      return false;
+    }
+  }
+  if (!file_->Truncate(from)) return false;
+  // The next look reads the file whole: it is no longer as known.
+  Know(FileStamp(), "");
+  std::lock_guard<std::mutex> lock(mutex_);
+  list_.Forget(ids);
+  SeenIdIndex added;
+  added.Rebuild(std::move(added_since_fill_));
+  added.Forget(ids);
+  added_since_fill_ = added.text();
+  file_holds_list_ = false;
+  return true;
 }
 
 void SeenIdList::Remember(std::string_view id) {

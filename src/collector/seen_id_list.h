@@ -34,7 +34,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "collector/main_window.h"
 #include "collector/seen_id_index.h"
@@ -81,6 +83,12 @@ class SeenIdList : public SeenIdView {
   bool refused() const { return refused_; }
   void ForgetRefusal() { refused_ = false; }
 
+  // While the file Add appended |ids| to (in this order, nothing behind
+  // them) is still held: cuts them off its end and out of the list. False,
+  // with both as they were, when the file does not end with them or could
+  // not be cut.
+  bool TakeBack(const std::vector<std::string>& ids);
+
   // Adds |id| to the list only, for a record stored without its id in the
   // file: the next Save lists it.
   void Remember(std::string_view id);
@@ -110,6 +118,17 @@ class SeenIdList : public SeenIdView {
   // Under mutex_, with the box filled: makes |boxText|, and the ids added
   // since the box was filled that it lacks, the whole list.
   void TakeBoxText(const Text& boxText);
+  // Appends |id|'s line to the file (opened by the name when it is not
+  // held), keeping what the list knows of the file up to date.
+  FileError AppendToFile(std::string_view id, std::chrono::milliseconds wait);
+  // CatchUp's one look at the file; a recent unended last line is left
+  // pending (piece_pending_).
+  FileError CatchUpOnce(std::chrono::milliseconds wait);
+  // Leaves out of |file| (read whole or from an offset) a last line
+  // without its line end that may still be being written.
+  void CutRecentPiece(FileRead& file);
+  // Under the copies' lock: replaces a UTF-16 file with the list.
+  FileError RewriteInOwnFormat();
   // Under mutex_: adds |id| to the list.
   void AddLocked(std::string_view id);
   // Under mutex_: adds every id of |lines| that is not in the list yet.
@@ -143,11 +162,20 @@ class SeenIdList : public SeenIdView {
   std::string known_tail_;
   bool may_replace_file_ = true;
   bool refused_ = false;
+  // The file is UTF-16 (read whole, rewritten before any append).
+  bool utf16_ = false;
+  // The file ends with a line without its end, not taken in yet.
+  bool piece_pending_ = false;
   std::unique_ptr<WritableFile> file_;  // held by Add
 };
 
-// The list's bytes as read from a seen-id file: without a leading UTF-8
-// byte order mark, zero bytes as line feeds, and a last line ended.
+// Whether |bytes| start with a UTF-16 byte order mark (either order).
+bool IsUtf16File(std::string_view bytes);
+
+// The list's bytes as read from a seen-id file: UTF-16 (after its byte
+// order mark) converted to code page 936, without a leading UTF-8 byte
+// order mark, zero bytes as line feeds, a lone carriage return followed by
+// a line feed, and a last line ended.
 // |as_read|, when given, tells whether that left the bytes as they were.
 std::string SeenIdsFromFile(std::string bytes, bool* as_read = nullptr);
 

@@ -1,9 +1,13 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -91,13 +95,19 @@ bool SyncDirectoryOf(const std::string& path) {
   return folder.ok() && ::fsync(folder.get()) == 0;
 }
 
-// Its stamp is known from the open on and kept up to date by the writes:
-// no other writer touches the file while it is held.
+// Its stamp is kept up to date by the writes, and read again when asked.
 class PosixWritableFile : public WritableFile {
  public:
   PosixWritableFile(int fd, FileStamp stamp) : fd_(fd), stamp_(stamp) {}
 
-  FileStamp Stamp() override { return stamp_; }
+  // Asked of the system each time: a writer that takes no lock (a shell's
+  // ">>") may append while the file is held, and what it wrote must be
+  // seen before anything is appended behind it.
+  FileStamp Stamp() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) == 0) stamp_ = StampOf(info);
+    return stamp_;
+  }
 
   bool ReadByteAt(int64_t offset, char& byte) override {
     return ::pread(fd_.get(), &byte, 1, offset) == 1;
@@ -122,6 +132,15 @@ class PosixWritableFile : public WritableFile {
  private:
   FileDescriptor fd_;
   FileStamp stamp_;
+};
+
+// An exclusive flock on the lock file, let go when the descriptor closes.
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+
+ private:
+  FileDescriptor fd_;
 };
 
 class PosixFileStore : public FileStore {
@@ -203,6 +222,14 @@ class PosixFileStore : public FileStore {
   FileError Replace(const Text& name, std::string_view data) override {
     if (name.empty()) return FileError::kFailed;
     std::string path = PosixPath(name);
+    // A name that is a symbolic link keeps it: the file it leads to is
+    // replaced (a list shared among folders stays shared).
+    struct stat link;
+    char target[PATH_MAX];
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::realpath(path.c_str(), target)) {
+      path = target;
+    }
     std::string temporary = path + ".tmp";
     FileDescriptor file(::open(temporary.c_str(),
                                O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
@@ -229,6 +256,47 @@ class PosixFileStore : public FileStore {
     // failure there only leaves the rename to the system's own timing.
     SyncDirectoryOf(path);
     return FileError::kNone;
+  }
+
+  std::unique_ptr<FileLock> Lock(const Text& name, FileError& error) override {
+    error = FileError::kFailed;
+    if (name.empty()) return nullptr;
+    std::string path = PosixPath(name);
+    FileDescriptor file(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!file.ok()) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      error = ErrorOf(errno);
+      return nullptr;
+    }
+    // A lock on a file that lost its name meanwhile shuts nobody out: the
+    // next copy makes a new one.
+    struct stat opened, named;
+    if (::fstat(file.get(), &opened) != 0 ||
+        ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+      error = FileError::kBusy;
+      return nullptr;
+    }
+    error = FileError::kNone;
+    int fd = file.get();
+    file.Release();
+    return std::make_unique<PosixFileLock>(fd);
+  }
+
+  std::chrono::milliseconds SinceWritten(const FileStamp& stamp) override {
+    struct timespec now;
+    if (!stamp.exists || stamp.modified == 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+      return std::chrono::milliseconds(0);
+    }
+    int64_t nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 +
+                          now.tv_nsec - stamp.modified;
+    return std::chrono::milliseconds(nanoseconds > 0 ? nanoseconds / 1000000
+                                                     : 0);
   }
 
   void Pause(std::chrono::milliseconds duration) override {

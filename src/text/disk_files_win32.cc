@@ -143,6 +143,16 @@ class Win32WritableFile : public WritableFile {
   char last_byte_ = 0;
 };
 
+// The lock file held open without sharing its deletion (so that nobody
+// moves or deletes it while held), and locked, let go when closed.
+class Win32FileLock : public FileLock {
+ public:
+  explicit Win32FileLock(HANDLE file) : file_(file) {}
+
+ private:
+  FileHandle file_;
+};
+
 class Win32FileStore : public FileStore {
  public:
   FileRead Read(const Text& name, int64_t offset) override {
@@ -255,6 +265,42 @@ class Win32FileStore : public FileStore {
                  : FileError::kFailed;
     }
     return FileError::kNone;
+  }
+
+  std::unique_ptr<FileLock> Lock(const Text& name, FileError& error) override {
+    error = FileError::kFailed;
+    if (name.empty()) return nullptr;
+    FileHandle file(::CreateFileW(
+        WideFromGbk(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) {
+      error = ErrorOf(::GetLastError());
+      return nullptr;
+    }
+    OVERLAPPED whole = {};
+    if (!::LockFileEx(file.get(),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      1, 0, &whole)) {
+      error = ErrorOf(::GetLastError());
+      return nullptr;
+    }
+    error = FileError::kNone;
+    return std::make_unique<Win32FileLock>(file.Release());
+  }
+
+  std::chrono::milliseconds SinceWritten(const FileStamp& stamp) override {
+    if (!stamp.exists || stamp.modified == 0) {
+      return std::chrono::milliseconds(0);
+    }
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    int64_t ticks =  // of 100 ns
+        static_cast<int64_t>(
+            (static_cast<uint64_t>(now.dwHighDateTime) << 32) |
+            now.dwLowDateTime) -
+        stamp.modified;
+    return std::chrono::milliseconds(ticks > 0 ? ticks / 10000 : 0);
   }
 
   void Pause(std::chrono::milliseconds duration) override {

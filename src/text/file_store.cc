@@ -45,6 +45,17 @@ FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
       [](const FileRead& read) { return read.busy; });
 }
 
+std::unique_ptr<FileLock> LockWaiting(FileStore& files, const Text& name,
+                                      std::chrono::milliseconds wait,
+                                      FileError& error,
+                                      const WaitDeadline* deadline) {
+  return RetryWhileBusy(
+      files, wait, deadline, [&] { return files.Lock(name, error); },
+      [&](const std::unique_ptr<FileLock>& lock) {
+        return !lock && error == FileError::kBusy;
+      });
+}
+
 FileError ReplaceWaiting(FileStore& files, const Text& name,
                          std::string_view data, std::chrono::milliseconds wait,
                          const WaitDeadline* deadline) {

@@ -76,8 +76,9 @@ struct FileStamp {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // The file's identity and its size as the writes through this object
-  // left it (no other writer changes it while it is held).
+  // The file's identity and its size now. (On POSIX systems the lock is
+  // advisory: a writer that takes none, a shell's ">>", may append while
+  // the file is held.)
   virtual FileStamp Stamp() = 0;
   // Reads the byte at |offset| into |byte|; false when it cannot.
   virtual bool ReadByteAt(int64_t offset, char& byte) = 0;
@@ -88,6 +89,16 @@ class WritableFile {
   // Forces what was written to the disk (not just to the system's cache),
   // so that it outlives a power cut; false when the device failed.
   virtual bool Sync() = 0;
+};
+
+// A lock that copies of this program take by a file's name, to shut each
+// other out while one of them writes the files the lock stands for. The
+// lock file is made when missing and never deleted; a lock taken on a file
+// that no longer has the name (deleted or moved meanwhile) is no lock, and
+// taking it counts as busy. Released when destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
 };
 
 // What an attempt to read a file found.
@@ -125,6 +136,13 @@ class FileStore {
   // whole, also after a power cut. On failure the file keeps its old
   // content and no temporary file is left.
   virtual FileError Replace(const Text& name, std::string_view data) = 0;
+  // Takes the lock named |name| (see FileLock). Null, with |error| set,
+  // when it cannot: kBusy while another holds it.
+  virtual std::unique_ptr<FileLock> Lock(const Text& name,
+                                         FileError& error) = 0;
+  // How long ago, by the system's clock, the file |stamp| was taken from
+  // was last written; zero when that time is not known or lies ahead.
+  virtual std::chrono::milliseconds SinceWritten(const FileStamp& stamp) = 0;
   // Waits between two tries of a busy file.
   virtual void Pause(std::chrono::milliseconds duration) = 0;
 };
@@ -167,6 +185,11 @@ std::unique_ptr<WritableFile> OpenWaiting(
 FileRead ReadWaiting(FileStore& files, const Text& name, int64_t offset,
                      std::chrono::milliseconds wait,
                      const WaitDeadline* deadline = nullptr);
+// Lock.
+std::unique_ptr<FileLock> LockWaiting(FileStore& files, const Text& name,
+                                      std::chrono::milliseconds wait,
+                                      FileError& error,
+                                      const WaitDeadline* deadline = nullptr);
 // Replace.
 FileError ReplaceWaiting(FileStore& files, const Text& name,
                          std::string_view data, std::chrono::milliseconds wait,

@@ -205,6 +205,38 @@ TEST(FileStoreTest, ReplaceLeavesOnlyTheNewContent) {
   EXPECT_FALSE(dir.Exists("ids.txt.tmp"));
 }
 
+TEST(FileStoreTest, ReplaceKeepsASymbolicLinkAndReplacesWhatItLeadsTo) {
+  ScratchDirectory dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("shared.txt"), Text("1\r\n")));
+  std::error_code error;
+  std::filesystem::create_symlink(FileSystemPath(dir.File("shared.txt")),
+                                  FileSystemPath(dir.File("ids.txt")), error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ASSERT_EQ(DiskFiles().Replace(dir.File("ids.txt"), "1\r\n2\r\n"),
+            FileError::kNone);
+  EXPECT_TRUE(std::filesystem::is_symlink(FileSystemPath(dir.File("ids.txt"))));
+  EXPECT_EQ(ReadWholeFile(dir.File("shared.txt")), Bytes("1\r\n2\r\n"sv));
+}
+
+TEST(FileStoreTest, ALockIsHeldByOneAtATimeAndByItsName) {
+  ScratchDirectory dir;
+  Text name = dir.File("ids.lock");
+  FileError error = FileError::kFailed;
+  std::unique_ptr<FileLock> first = DiskFiles().Lock(name, error);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(DiskFiles().Lock(name, error));
+  EXPECT_EQ(error, FileError::kBusy);
+  // Deleted while held (where the system lets it be): the name leads to a
+  // new lock, which the next one takes.
+  std::error_code removed;
+  std::filesystem::remove(FileSystemPath(name), removed);
+  if (!removed) {
+    EXPECT_TRUE(DiskFiles().Lock(name, error));
+  }
+  first.reset();
+  EXPECT_TRUE(DiskFiles().Lock(name, error));
+}
+
 TEST(FileStoreTest, ReplaceThatFailsKeepsTheOldFile) {
   ScratchDirectory dir;
   // A directory in the file's place cannot be replaced.

@@ -28,6 +28,7 @@ import os
 import pwd
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -635,6 +636,285 @@ class WindowsDataSafetyTest(DataSafetyScenarios, unittest.TestCase):
 
     def claim(self, program, others):
         program.claim_window(others)
+
+
+def headless_module():
+    """The headless scenarios' module, which imports this one: imported
+    once this one is loaded."""
+    import headless_e2e_test
+    return headless_e2e_test
+
+
+class SharedFolderScenarios(base.Scenarios):
+    """Copies without a window sharing one folder while its files are moved,
+    deleted and written by others, for any build; subclasses start the
+    program. The faults are real: copies started and killed, the record
+    file renamed and unlinked while a run stores into it, another program
+    appending to the seen-id file, a file saved as UTF-16."""
+
+    # How long the copies race, in all, and how long each collecting copy
+    # lives before it is killed.
+    race_seconds = 20
+    round_seconds = 4
+
+    def setUp(self):
+        super().setUp()
+        os.makedirs(self.directory, exist_ok=True)
+
+    def make_program(self, directory):
+        raise NotImplementedError
+
+    def program(self):
+        program = self.make_program(self.directory)
+        self.programs.append(program)
+        return program
+
+    def path(self, name):
+        return os.path.join(self.directory, name)
+
+    def lines_of(self, simulator, data):
+        """The photo_ids of |data|'s record lines, each checked whole."""
+        known = {}
+        for item in ground_truth.delivered_items(simulator.truth()):
+            known[ground_truth.record_line(item["stored"])] = \
+                item["stored"]["photo_id"]
+        self.assertTrue(data == b"" or data.endswith(b"\r\n"),
+                        "a cut record line: %r" % data[-200:])
+        ids = []
+        for line in data.split(b"\r\n")[:-1]:
+            line += b"\r\n"
+            self.assertIn(line, known, "not an item's whole line")
+            ids.append(known[line])
+        return ids
+
+    def seen_ids(self, program):
+        return DataSafetyScenarios.seen_ids(self, program)
+
+    def test_saving_copies_and_an_archived_record_file_lose_no_id(self):
+        # One copy collects, killed now and then and started again; short
+        # copies that only save (--count 0) start all the time; the user
+        # moves the record file into an archive folder now and then, which
+        # leaves the folder without one.
+        simulator = self.simulator("--seed", "41", "--repeat-rate", "0.5")
+        archive = self.path("archive")
+        os.makedirs(archive)
+        archived = []
+        kills = saves = 0
+        race_end = time.monotonic() + self.race_seconds
+        while time.monotonic() < race_end:
+            collector = self.program()
+            collector.start("--headless", "--count", "100000", "--delay", "5")
+            round_end = time.monotonic() + self.round_seconds
+            while time.monotonic() < round_end:
+                saver = self.program()
+                saver.start("--headless", "--count", "0")
+                time.sleep(random.uniform(0, 0.3))
+                if os.path.exists(self.path(RECORD_FILE)):
+                    moved = os.path.join(archive, "%d.txt" % len(archived))
+                    os.rename(self.path(RECORD_FILE), moved)
+                    archived.append(moved)
+                saver.finish(60)
+                saves += 1
+            collector.signal(signal.SIGKILL)
+            collector.finish(30)
+            kills += 1
+        # A new start stores what the simulator serves now, once.
+        self.program().run("--headless", "--count", "3", "--delay", "0")
+
+        ids = []
+        for name in archived + [self.path(RECORD_FILE)]:
+            data = b""
+            if os.path.exists(name):
+                with open(name, "rb") as f:
+                    data = f.read()
+            ids += self.lines_of(simulator, data)
+        seen = set(self.seen_ids(self.programs[-1]))
+        counts = collections.Counter(ids)
+        twice = sorted(i for i, n in counts.items() if n > 1)
+        unlisted = sorted(set(ids) - seen)
+        note = "%d records, %d kills, %d saves, %d archived, %d twice, " \
+            "%d unlisted" % (len(ids), kills, saves, len(archived),
+                             len(twice), len(unlisted))
+        if VERBOSE:
+            print(" " + note, end="", flush=True)
+        self.assertGreater(len(ids), 100, note)
+        # A kill may cost the record in flight: stored, its id not yet
+        # listed, and stored again later.
+        self.assertLessEqual(len(twice) + len(unlisted), kills,
+                             "twice %s, unlisted %s; %s" % (twice, unlisted,
+                                                            note))
+
+    def test_record_file_deleted_during_a_reply_loses_no_record(self):
+        # Big replies, so that the deletions fall inside them. A hard link
+        # keeps what was in the file when its name went: lines that reach
+        # it later would be lost with a real deletion, so only what it held
+        # then counts (less, should the program take a line back out).
+        simulator = self.simulator("--seed", "42", "--items", "400")
+        program = self.program()
+        program.start("--headless", "--count", "30", "--delay", "0")
+        harness.wait_until(lambda: os.path.exists(self.path(RECORD_FILE)),
+                           60, "the record file")
+        links = []
+        for number in range(6):
+            link = self.path("link-%d" % number)
+            try:
+                os.link(self.path(RECORD_FILE), link)
+                os.unlink(self.path(RECORD_FILE))
+            except FileNotFoundError:
+                continue
+            links.append((link, os.stat(link).st_size))
+            time.sleep(0.1)
+        result = program.finish(120)
+        kept = b""
+        for link, size in links:
+            with open(link, "rb") as f:
+                data = f.read(size)
+            kept += data[:data.rfind(b"\r\n") + 2]
+        ids = self.lines_of(simulator, kept)
+        ids += self.lines_of(simulator,
+                             program.file_bytes(RECORD_FILE) or b"")
+        seen = self.seen_ids(program)
+        self.assertEqual(collections.Counter(ids).most_common(1)[0][1], 1)
+        self.assertEqual(sorted(set(seen) - set(ids)), [],
+                         "listed ids whose records went into a deleted file")
+        self.assertEqual(sorted(set(ids) - set(seen)), [])
+        self.assertIn(result.code, (0, 1), result.err)
+
+    def test_a_line_written_in_two_pieces_is_one_id(self):
+        simulator = self.simulator("--seed", "43")
+        program = self.program()
+        self.write_file(SEEN_ID_FILE, b"5100000000000000001\r\n")
+        program.start("--headless", "--count", "8", "--delay", "500")
+        harness.wait_until(lambda: len(simulator.requests()) >= 2, 60,
+                           "two requests")
+        with open(self.path(SEEN_ID_FILE), "ab") as f:
+            f.write(b"98765")
+        time.sleep(1.5)
+        with open(self.path(SEEN_ID_FILE), "ab") as f:
+            f.write(b"43210\r\n")
+        result = program.finish(120)
+        self.assertEqual(result.code, 0, result.err)
+        seen = self.seen_ids(program)
+        self.assertIn("9876543210", seen)
+        self.assertNotIn("98765", seen)
+        self.assertNotIn("43210", seen)
+        records = ground_truth.expected_records(
+            simulator.truth(), ["5100000000000000001", "9876543210"])
+        self.assertEqual(self.lines_of(simulator,
+                                       program.file_bytes(RECORD_FILE)),
+                         [r["photo_id"] for r in records])
+
+    def test_a_utf16_seen_id_file_is_read_and_kept(self):
+        pages = served_ids(44, 2)
+        old = pages[0][:3] + pages[1][:3] + ["5100000000000000001"]
+        for encoding, mark in (("utf-16-le", b"\xff\xfe"),
+                               ("utf-16-be", b"\xfe\xff")):
+            with self.subTest(encoding=encoding):
+                for name in (RECORD_FILE, SEEN_ID_FILE):
+                    if os.path.exists(self.path(name)):
+                        os.unlink(self.path(name))
+                # As Notepad saves "Unicode": a mark, CR LF, no last line end.
+                self.write_file(SEEN_ID_FILE, mark + "\r\n".join(old).encode(
+                    encoding))
+                os.utime(self.path(SEEN_ID_FILE),
+                         (time.time() - 60, time.time() - 60))
+                simulator = self.simulator("--seed", "44")
+                result = self.program().run("--headless", "--count", "2",
+                                            "--delay", "0")
+                self.assertEqual(result.code, 0, result.err)
+                records = ground_truth.expected_records(simulator.truth(),
+                                                        old)
+                self.assertEqual(
+                    self.lines_of(simulator,
+                                  self.programs[-1].file_bytes(RECORD_FILE)),
+                    [r["photo_id"] for r in records])
+                # Every old id kept, now in the program's own format.
+                self.assertEqual(self.seen_ids(self.programs[-1]),
+                                 old + [r["photo_id"] for r in records])
+
+    def write_file(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+
+class LinuxSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        base.check_can_run(
+            harness.missing_prerequisites(), base.LINUX_BINARY)
+        cls.environment = harness.Environment(base.api_host(),
+                                              display="no-display")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.environment.close()
+
+    def make_program(self, directory):
+        return headless_module().LinuxHeadless(
+            self.environment, base.LINUX_BINARY, directory)
+
+    def test_a_record_file_that_fails_to_reach_the_disk_stores_nothing(self):
+        # A failing device cannot be made here: the failure is injected,
+        # by a library preloaded into the program whose fdatasync fails
+        # with EIO (the record file's sync; the save's own syncs use fsync
+        # and work). Linux only: under Wine the sync is made elsewhere.
+        shim = self.path("failing_sync.so")
+        source = self.path("failing_sync.c")
+        with open(source, "w") as f:
+            f.write("#include <errno.h>\n"
+                    "int fdatasync(int fd) { (void)fd; errno = EIO; "
+                    "return -1; }\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", shim, source],
+                       check=True)
+        simulator = self.simulator("--seed", "45")
+        program = self.program()
+        program.env = dict(program.env, LD_PRELOAD=shim)
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertEqual(result.code, 1, result.out + result.err)
+        # Nothing stored; each item not stored (an item served again is
+        # not stored again).
+        stored, _, not_stored = result.summary()[3:6]
+        self.assertEqual(stored, 0)
+        self.assertGreaterEqual(not_stored, len(records))
+        self.assertIn(program.file_bytes(RECORD_FILE), (None, b""))
+        self.assertEqual(self.seen_ids(program), [])
+        # The device works again: everything is stored, once.
+        simulator = self.simulator("--seed", "45")
+        del program.env["LD_PRELOAD"]
+        result = program.run("--headless", "--count", "2", "--delay", "0")
+        self.assertEqual(result.code, 0, result.out + result.err)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assertEqual(self.lines_of(simulator,
+                                       program.file_bytes(RECORD_FILE)),
+                         [r["photo_id"] for r in records])
+        self.assertEqual(self.seen_ids(program),
+                         [r["photo_id"] for r in records])
+
+
+class WindowsSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
+    # Each start under Wine takes about a second. Wine keeps its sharing
+    # rules among its own processes only: the test's renames and deletions
+    # reach the files while the program holds them, as on Linux.
+    race_seconds = 30
+    round_seconds = 10
+
+    @classmethod
+    def setUpClass(cls):
+        binary = headless_module().WINDOWS_CONSOLE_BINARY
+        base.check_can_run(
+            harness.missing_prerequisites(windows_binary=binary), binary)
+        cls.environment, cls.wine = harness.open_wine_environment(
+            base.api_host(), None)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.environment.close()
+
+    def make_program(self, directory):
+        module = headless_module()
+        return module.WindowsHeadless(
+            self.wine, module.WINDOWS_CONSOLE_BINARY, directory)
 
 
 if __name__ == "__main__":

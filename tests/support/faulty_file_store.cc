@@ -1,16 +1,19 @@
 #include "tests/support/faulty_file_store.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace feed {
 namespace {
 
 // A real file whose appends stop after a few bytes, as on a full disk;
-// and, when |cuts| is false, that cannot be cut back either.
+// and, when |cuts| is false, that cannot be cut back either; and, when
+// |syncs| is false, that the device fails to force to disk.
 class FillingFile : public WritableFile {
  public:
-  FillingFile(std::unique_ptr<WritableFile> file, size_t room, bool cuts)
-      : file_(std::move(file)), room_(room), cuts_(cuts) {}
+  FillingFile(std::unique_ptr<WritableFile> file, size_t room, bool cuts,
+              bool syncs = true)
+      : file_(std::move(file)), room_(room), cuts_(cuts), syncs_(syncs) {}
 
   FileStamp Stamp() override { return file_->Stamp(); }
   bool ReadByteAt(int64_t offset, char& byte) override {
@@ -28,12 +31,13 @@ class FillingFile : public WritableFile {
   bool Truncate(int64_t size) override {
     return cuts_ && file_->Truncate(size);
   }
-  bool Sync() override { return file_->Sync(); }
+  bool Sync() override { return syncs_ && file_->Sync(); }
 
  private:
   std::unique_ptr<WritableFile> file_;
   size_t room_;
   bool cuts_;
+  bool syncs_;
 };
 
 }  // namespace
@@ -86,6 +90,13 @@ std::unique_ptr<WritableFile> FaultyFileStore::OpenForWriting(
           std::move(file), plan.bytes_written,
           /*cuts=*/plan.fault == FileFault::kNoSpace);
     }
+    case FileFault::kNoSync: {
+      std::unique_ptr<WritableFile> file =
+          DiskFiles().OpenForWriting(name, create, error);
+      if (!file) return nullptr;
+      return std::make_unique<FillingFile>(std::move(file), SIZE_MAX,
+                                           /*cuts=*/true, /*syncs=*/false);
+    }
     case FileFault::kNone:
       break;
   }
@@ -99,11 +110,36 @@ FileError FaultyFileStore::Replace(const Text& name, std::string_view data) {
     case FileFault::kNoAccess:
     case FileFault::kNoSpace:
     case FileFault::kNoCut:
+    case FileFault::kNoSync:
       return FileError::kFailed;
     case FileFault::kNone:
       break;
   }
   return DiskFiles().Replace(name, data);
+}
+
+std::unique_ptr<FileLock> FaultyFileStore::Lock(const Text& name,
+                                                FileError& error) {
+  switch (Take(name).fault) {
+    case FileFault::kBusy:
+      error = FileError::kBusy;
+      return nullptr;
+    case FileFault::kNone:
+      break;
+    default:
+      error = FileError::kFailed;
+      return nullptr;
+  }
+  return DiskFiles().Lock(name, error);
+}
+
+std::chrono::milliseconds FaultyFileStore::SinceWritten(
+    const FileStamp& stamp) {
+  // A file made old on purpose is old; any other counts as written when
+  // the test began, so that only the counted pauses age it, whatever the
+  // test's own pace (and the system's clock tick).
+  std::chrono::milliseconds real = DiskFiles().SinceWritten(stamp);
+  return real >= std::chrono::seconds(10) ? real : waited_;
 }
 
 void FaultyFileStore::Pause(std::chrono::milliseconds duration) {

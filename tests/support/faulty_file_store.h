@@ -2,8 +2,10 @@
 // what keeps the record and seen-id files: a file another program holds, a
 // file that cannot be opened, a disk that fills up in the middle of a
 // write (the bytes before the failure do reach the file, as a short write
-// leaves them), a replace that fails. Pauses between retries are counted,
-// not slept.
+// leaves them), a replace that fails, a device that fails to force a file
+// to disk, a lock another copy holds. Pauses between retries are counted,
+// not slept; a file written in the test (not made older than 10 s) counts
+// as written when the test began, aged by the pauses counted since.
 //
 // Not thread-safe: set faults before the code under test runs.
 
@@ -26,6 +28,7 @@ enum class FileFault {
   kNoAccess,  // opens for writing and replaces fail at once (read-only)
   kNoSpace,   // appends write |bytes_written| bytes, then fail; replaces fail
   kNoCut,     // as kNoSpace, and cutting the file back fails too
+  kNoSync,    // forcing the file to disk fails (a failing device)
 };
 
 class FaultyFileStore : public FileStore {
@@ -46,6 +49,8 @@ class FaultyFileStore : public FileStore {
   std::unique_ptr<WritableFile> OpenForWriting(const Text& name, bool create,
                                                FileError& error) override;
   FileError Replace(const Text& name, std::string_view data) override;
+  std::unique_ptr<FileLock> Lock(const Text& name, FileError& error) override;
+  std::chrono::milliseconds SinceWritten(const FileStamp& stamp) override;
   void Pause(std::chrono::milliseconds duration) override;
 
  private:

@@ -1,6 +1,11 @@
 #include "tests/support/whole_files.h"
 
+#include "text/code_page.h"
+
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace feed {
@@ -33,6 +38,24 @@ bool WriteWholeFileParts(const Text& fileName,
     if (!part.empty() && file->Append(part) != FileError::kNone) return false;
   }
   return true;
+}
+
+}  // namespace feed
+
+namespace feed {
+
+std::filesystem::path FileSystemPath(const Text& fileName) {
+  std::string utf8 = GbkToUtf8(fileName);
+  std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool AgeFile(const Text& fileName, std::chrono::seconds age) {
+  std::error_code error;
+  std::filesystem::path path = FileSystemPath(fileName);
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - age, error);
+  return !error;
 }
 
 }  // namespace feed

@@ -11,6 +11,8 @@
 #ifndef FEED_COLLECTOR_TESTS_SUPPORT_WHOLE_FILES_H_
 #define FEED_COLLECTOR_TESTS_SUPPORT_WHOLE_FILES_H_
 
+#include <chrono>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 
@@ -46,6 +48,13 @@ template <typename... Parts>
 bool WriteWholeFile(const Text& fileName, const Parts&... parts) {
   return WriteWholeFileParts(fileName, {parts.view()...});
 }
+
+// Sets the file's last write time |age| back from now, as a file written
+// long ago has it. False when it cannot.
+bool AgeFile(const Text& fileName, std::chrono::seconds age);
+
+// The file name as std::filesystem takes it.
+std::filesystem::path FileSystemPath(const Text& fileName);
 
 }  // namespace feed
 
