@@ -25,6 +25,7 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) : fd_(other.fd_) { other.fd_ = -1; }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
@@ -70,6 +71,19 @@ FileError ErrorOf(int error) {
     default:
       return FileError::kFailed;
   }
+}
+
+// |path| opened with |flags| and locked for this descriptor alone, without
+// waiting: held elsewhere, it is not opened (kBusy). A descriptor that is
+// not ok() on failure, with |error| set.
+FileDescriptor OpenLocked(const std::string& path, int flags,
+                          FileError& error) {
+  FileDescriptor file(::open(path.c_str(), flags, 0644));
+  if (!file.ok() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    error = ErrorOf(errno);
+    return FileDescriptor(-1);
+  }
+  return file;
 }
 
 FileStamp StampOf(const struct stat& info) {
@@ -200,15 +214,8 @@ class PosixFileStore : public FileStore {
     error = FileError::kFailed;
     if (name.empty()) return nullptr;
     int flags = O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0);
-    FileDescriptor file(::open(PosixPath(name).c_str(), flags, 0644));
-    if (!file.ok()) {
-      error = ErrorOf(errno);
-      return nullptr;
-    }
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-      error = ErrorOf(errno);
-      return nullptr;
-    }
+    FileDescriptor file = OpenLocked(PosixPath(name), flags, error);
+    if (!file.ok()) return nullptr;
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
       return nullptr;
@@ -262,16 +269,9 @@ class PosixFileStore : public FileStore {
     error = FileError::kFailed;
     if (name.empty()) return nullptr;
     std::string path = PosixPath(name);
-    FileDescriptor file(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!file.ok()) {
-      error = ErrorOf(errno);
-      return nullptr;
-    }
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-      error = ErrorOf(errno);
-      return nullptr;
-    }
+    FileDescriptor file =
+        OpenLocked(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
+    if (!file.ok()) return nullptr;
     // A lock on a file that lost its name meanwhile shuts nobody out: the
     // next copy makes a new one.
     struct stat opened, named;
