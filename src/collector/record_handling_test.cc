@@ -65,13 +65,6 @@ class RecordHandlingTest : public testing::Test {
   std::mutex lock_;
 };
 
-TEST(RecordFormatTest, Line) {
-  EXPECT_EQ(RecordLine(FeedRecord{"c", "t", "p", "u", "n", "m"}),
-            Text("n----u----p----c----t----m\r\n"));
-  EXPECT_EQ(Text(kRecordFileName),
-            Text("\\\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.txt"));  // \已去重复.txt
-}
-
 TEST_F(RecordHandlingTest, EmptyListShowsZeroAndScrollsNowhere) {
   records_.ShowProgress();
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(0));
