@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "text/text_scan.h"
+
 namespace feed {
 namespace {
 
@@ -70,16 +72,8 @@ std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
   if (line.size() <= room) return line;
   constexpr std::string_view kCut = "...";
   if (room < kCut.size()) return std::string(room, '.');
-  std::string cut;
-  for (size_t i = 0; i < line.size();) {
-    size_t length =
-        static_cast<unsigned char>(line[i]) >= 0x80 && i + 1 < line.size() ? 2
-                                                                           : 1;
-    if (cut.size() + length > room - kCut.size()) break;
-    cut.append(line, i, length);
-    i += length;
-  }
-  return cut + std::string(kCut);
+  return line.substr(0, scan::LongestStartWithin(line, room - kCut.size())) +
+         std::string(kCut);
 }
 
 std::string SummaryLine(const HeadlessTally& tally, bool suppress,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -62,12 +63,18 @@ TEST(TextScanTest, WidePathAgreesWithStepping) {
   }
 }
 
-TEST(TextScanTest, FoldAsciiLowersOnlyAsciiLetters) {
-  EXPECT_EQ(FoldAscii('A'), 'a');
-  EXPECT_EQ(FoldAscii('Z'), 'z');
-  EXPECT_EQ(FoldAscii('a'), 'a');
-  EXPECT_EQ(FoldAscii('@'), '@');
-  EXPECT_EQ(FoldAscii(0xC1), 0xC1);
+TEST(TextScanTest, CharacterSteps) {
+  // "a", "中" (two bytes), "b", and a lead byte alone at the end.
+  constexpr std::string_view kText = "a\xD6\xD0" "b\xB0";
+  EXPECT_EQ(CharacterLength(kText, 0), 1u);
+  EXPECT_EQ(CharacterLength(kText, 1), 2u);
+  EXPECT_EQ(CharacterLength(kText, 3), 1u);
+  EXPECT_EQ(CharacterLength(kText, 4), 1u);
+  const size_t want[] = {0, 1, 1, 3, 4, 5, 5};  // by |bytes| from 0
+  for (size_t bytes = 0; bytes < std::size(want); ++bytes) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(LongestStartWithin(kText, bytes), want[bytes]);
+  }
 }
 
 }  // namespace
