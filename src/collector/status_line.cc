@@ -133,18 +133,18 @@ std::optional<Text> CutReason(const std::string& head, std::string_view reason,
 
 }  // namespace
 
-Text StatusLine(int rowCount, const RunFailures& failures) {
+Text StatusLine(int rowCount, const RunTally& tally) {
   std::string line = kStatusPrefix + NumberToText(rowCount).str() + kRowsSuffix;
-  if (failures.unstoredRecords > 0) {
-    line += kUnstoredRecords + NumberToText(failures.unstoredRecords).str() +
+  if (tally.unstored > 0) {
+    line += kUnstoredRecords + NumberToText(tally.unstored).str() +
             kRowsSuffix;
   }
-  if (failures.seenIdsUnstored) line += kSeenIdsUnstored;
-  if (failures.failedFetches > 0) {
+  if (tally.seenIdsUnstored) line += kSeenIdsUnstored;
+  if (tally.fetchesFailed > 0) {
     line +=
-        kFailedFetches + NumberToText(failures.failedFetches).str() + kTimes;
-    if (!failures.lastFetchFailure.empty()) {
-      line += "(" + failures.lastFetchFailure.str() + ")";
+        kFailedFetches + NumberToText(tally.fetchesFailed).str() + kTimes;
+    if (!tally.lastFetchShortFailure.empty()) {
+      line += "(" + tally.lastFetchShortFailure.str() + ")";
     }
   }
   return Text(std::move(line));
