@@ -115,11 +115,12 @@ void BM_CollectionRun(benchmark::State& state) {
     window.TypeEditText(EditBox::编辑框_采集次数,
                         Text(std::to_string(kRunFetches)));
     window.TypeEditText(EditBox::编辑框_采集延时, "0");
-    RecordHandling records(window, Text(directory));
+    RunStatus status(window);
+    RecordHandling records(window, status, Text(directory));
     std::mutex lock;
     StopSignal stop;
     state.ResumeTiming();
-    CollectionRun(window, records, access, lock, stop);
+    CollectionRun(window, records, status, access, lock, stop);
     state.PauseTiming();
     if (window.RowsNow() == 0) state.SkipWithError("no rows collected");
     RemoveDirectory(directory);

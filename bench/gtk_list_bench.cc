@@ -133,9 +133,10 @@ void BM_WholeRun(benchmark::State& state) {
       return;
     }
     ScratchDirectory dir;
+    RunStatus status(*window);
     std::unique_ptr<RecordHandling> records;
     window_thread->RunOnWindowThread([&] {
-      records = std::make_unique<RecordHandling>(*window, dir.path());
+      records = std::make_unique<RecordHandling>(*window, status, dir.path());
       records->RestoreSeenIds();
     });
     window->SetEditText(EditBox::编辑框_采集次数, NumberToText(feed.pages()));
@@ -143,7 +144,7 @@ void BM_WholeRun(benchmark::State& state) {
     StopSignal stop;
     window_thread->ResetStall();
     auto start = Clock::now();
-    CollectionRun(*window, *records, feed.Access(), lock, stop);
+    CollectionRun(*window, *records, status, feed.Access(), lock, stop);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int rows = window->RowCount(ListBox::超级列表框1);
     state.SetIterationTime(seconds);

@@ -41,7 +41,8 @@ void BM_HandleFeedRecord(benchmark::State& state) {
   const int seen = static_cast<int>(state.range(0));
   ScratchDirectory dir;
   FakeMainWindow window;
-  RecordHandling records(window, dir.path());
+  RunStatus status(window);
+  RecordHandling records(window, status, dir.path());
   WriteWholeFile(records.SeenIdFilePath(), Text(SeenIdList(seen)));
   records.RestoreSeenIds();
   std::mutex lock;
@@ -90,7 +91,8 @@ void BM_RestoreSeenIds(benchmark::State& state) {
   WriteWholeFile(file, Text(SeenIdList(seen)));
   for (auto _ : state) {
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     records.RestoreSeenIds();
     benchmark::DoNotOptimize(window.CurrentRevision(EditBox::编辑框_去重复));
   }

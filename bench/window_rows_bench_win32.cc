@@ -73,7 +73,8 @@ Result AppendRows(Create create, int rows) {
     return result;
   }
   ScratchDirectory dir;
-  RecordHandling records(*window, dir.path());
+  RunStatus status(*window);
+  RecordHandling records(*window, status, dir.path());
   FeedRecord record{"caption \xD6\xD0\xCE\xC4 #tag", "2026-12-01 08:09:10",
                     "5230948571230948571", "123456789", "\xD6\xD0\xCE\xC4",
                     "http://txmov2.a.yximgs.com/upic/2026/12/01/x_b.mp4"};
@@ -82,7 +83,7 @@ Result AppendRows(Create create, int rows) {
   auto last = start;
   for (int i = 0; i < rows; ++i) {
     records.AddListRow(record);
-    records.ShowProgress();
+    status.ShowProgress();
     auto now = Clock::now();
     double stall = std::chrono::duration<double, std::milli>(now - last).count();
     if (stall > result.worstStallMs) result.worstStallMs = stall;
@@ -104,7 +105,11 @@ class LiveWindow {
              std::function<void(RecordHandling&)> created = {}) {
     loop_ = std::thread([this, directory, created] {
       std::unique_ptr<MainWindow> owned = CreateMainWindow();
-      if (owned) records_ = std::make_unique<RecordHandling>(*owned, directory);
+      if (owned) {
+        status_ = std::make_unique<RunStatus>(*owned);
+        records_ =
+            std::make_unique<RecordHandling>(*owned, *status_, directory);
+      }
       MainWindowEvents events;
       if (created) events.created = [&] { created(*records_); };
       {
@@ -127,12 +132,14 @@ class LiveWindow {
 
   MainWindow* window() const { return window_; }
   RecordHandling& records() { return *records_; }
+  RunStatus& status() { return *status_; }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   bool started_ = false;
   MainWindow* window_ = nullptr;
+  std::unique_ptr<RunStatus> status_;
   std::unique_ptr<RecordHandling> records_;
   std::thread loop_;
 };
@@ -167,7 +174,7 @@ bool RestoreThenStore(int ids) {
     FeedRecord record;
     record.photo_id = Text(std::to_string(7000000000000000000LL + i));
     live.records().HandleFeedRecord(record, recordLock);
-    live.records().ShowProgress();
+    live.status().ShowProgress();
   }
   double each = std::chrono::duration<double, std::micro>(Clock::now() - start)
                     .count() / kRecords;
@@ -206,7 +213,8 @@ bool WholeRun(int items) {
   std::mutex recordLock;
   StopSignal stop;
   auto start = Clock::now();
-  CollectionRun(*window, live.records(), feed.Access(), recordLock, stop);
+  CollectionRun(*window, live.records(), live.status(), feed.Access(),
+                recordLock, stop);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   int rows = window->RowCount(ListBox::超级列表框1);
   running = false;

@@ -37,8 +37,8 @@ Text FeedRequestUrl(const Text& apiHost) {
 Text FeedRequestBody() { return Text(kFeedBody); }
 
 void CollectionRun(MainWindow& window, RecordHandling& records,
-                   const FeedAccess& access, std::mutex& recordLock,
-                   const StopSignal& stop) {
+                   RunStatus& status, const FeedAccess& access,
+                   std::mutex& recordLock, const StopSignal& stop) {
   // The count is fixed when the run starts; the pause is read afresh after
   // every fetch.
   const int64_t fetches = TextToInt(window.EditText(EditBox::编辑框_采集次数));
@@ -71,7 +71,7 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
       FeedRecord record = ExtractFeedRecord(pieces[piece]);
       if (!record.photo_id.empty()) ++report.items;
       records.HandleFeedRecord(record, recordLock);
-      records.ShowProgress();
+      status.ShowProgress();
     }
     // Nobody else gets the files during the pause otherwise.
     records.ReleaseFiles();
@@ -80,7 +80,7 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
     FetchOutcome outcome = JudgeFetch(
         report, access.server.empty() ? ServerOfUrl(end.url) : access.server);
     // A request broken off because the run is stopping did not fail.
-    if (outcome.fed || !stop.Requested()) records.FetchEnded(outcome);
+    if (outcome.fed || !stop.Requested()) status.FetchEnded(outcome);
     if (stop.Requested()) break;
     access.pause(TextToInt(window.EditText(EditBox::编辑框_采集延时)), stop);
   }

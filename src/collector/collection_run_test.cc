@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector/fetch_outcome.h"
+#include "collector/status_line.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/whole_files.h"
@@ -87,7 +88,7 @@ class CollectionRunTest : public testing::Test {
     window_.TypeEditText(EditBox::编辑框_采集次数, count);
   }
   void Run() {
-    CollectionRun(window_, records_, feed_.Access(), lock_, stop_);
+    CollectionRun(window_, records_, status_, feed_.Access(), lock_, stop_);
   }
   std::vector<Text> PhotoIdsInRows() const {
     std::vector<Text> ids;
@@ -100,7 +101,8 @@ class CollectionRunTest : public testing::Test {
 
   ScratchDirectory dir_;
   FakeMainWindow window_;
-  RecordHandling records_{window_, dir_.path()};
+  RunStatus status_{window_};
+  RecordHandling records_{window_, status_, dir_.path()};
   FakeFeed feed_;
   std::mutex lock_;
   StopSignal stop_;
@@ -162,11 +164,12 @@ TEST_F(CollectionRunTest, CountThatGivesNoFetchStillSavesTheList) {
     SCOPED_TRACE(count);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     window.TypeEditText(EditBox::编辑框_采集次数, count);
     window.TypeEditText(EditBox::编辑框_去重复, "9\r\n");
     FakeFeed feed;
-    CollectionRun(window, records, feed.Access(), lock_, stop_);
+    CollectionRun(window, records, status, feed.Access(), lock_, stop_);
     EXPECT_TRUE(feed.requests.empty());
     EXPECT_TRUE(feed.pauses.empty());
     FileContents saved = ReadFileIfPresent(records.SeenIdFilePath());
@@ -197,7 +200,7 @@ TEST_F(CollectionRunTest, FailedRequestsAreCountedShownAndGoneAtTheNextRun) {
   EXPECT_EQ(feed_.requests.size(), 2u);
   EXPECT_EQ(feed_.pauses.size(), 2u);
   EXPECT_EQ(window_.RowsNow(), 0);
-  RunTally tally = records_.Tally();
+  RunTally tally = status_.Tally();
   EXPECT_EQ(tally.fetchesFailed, 2);
   EXPECT_EQ(tally.fetchesFed, 0);
   Text reason =
@@ -208,14 +211,15 @@ TEST_F(CollectionRunTest, FailedRequestsAreCountedShownAndGoneAtTheNextRun) {
       ConcatText("712 ", ServerOfUrl(FeedRequestUrl()), " ",
                  Text(std::string_view(kNothingListening).substr(4)));
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3),
-            StatusLine(0, {.failedFetches = 2, .lastFetchFailure = shortReason}));
+            StatusLine(
+                0, {.fetchesFailed = 2, .lastFetchShortFailure = shortReason}));
 
   // The next run starts afresh, and a fed fetch shows the rows alone.
   feed_.answers = {{Reply({"1"})}};
   SetCount("1");
   Run();
-  EXPECT_EQ(records_.Tally().fetchesFailed, 0);
-  EXPECT_EQ(records_.Tally().fetchesFed, 1);
+  EXPECT_EQ(status_.Tally().fetchesFailed, 0);
+  EXPECT_EQ(status_.Tally().fetchesFed, 1);
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(1));
 }
 
@@ -223,9 +227,9 @@ TEST_F(CollectionRunTest, ARequestThatTookItsWholeTimeOutTimedOut) {
   SetCount("1");
   FeedAccess access = feed_.Access();
   access.timeout = std::chrono::milliseconds(0);
-  CollectionRun(window_, records_, access, lock_, stop_);
+  CollectionRun(window_, records_, status_, access, lock_, stop_);
   // "请求超时: "
-  EXPECT_EQ(records_.Tally().lastFetchFailure.view().rfind(
+  EXPECT_EQ(status_.Tally().lastFetchFailure.view().rfind(
                 "\xC7\xEB\xC7\xF3\xB3\xAC\xCA\xB1: 712 ", 0),
             0u);
 }
@@ -236,14 +240,14 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     std::string reply;
     std::vector<Text> rows;
     size_t pieces;
-    RunFailures failures;
+    RunTally failures;
   };
   const Case cases[] = {
       {"an error object",
        "{\"result\":2,\"error_msg\":\"busy\"}",
        {},
        1,
-       {.failedFetches = 1, .lastFetchFailure = Text("busy")}},
+       {.fetchesFailed = 1, .lastFetchShortFailure = Text("busy")}},
       // An empty first piece and the item; what follows its separator is
       // left, for a reply that is no closed JSON object is not whole.
       {"beginning with the separator", "reco_reason" + Item("5"), {"5"}, 2, {}},
@@ -252,7 +256,8 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     window.TypeEditText(EditBox::编辑框_采集次数, "1");
     FakeFeed feed;
     feed.answers = {{c.reply}};
@@ -260,7 +265,7 @@ TEST_F(CollectionRunTest, ReplyWithoutItemsStillRefreshesTheStatus) {
     window.SetOperationHook([&](std::string_view operation) {
       if (operation == "SetLabelCaption") captions.emplace_back("set");
     });
-    CollectionRun(window, records, feed.Access(), lock_, stop_);
+    CollectionRun(window, records, status, feed.Access(), lock_, stop_);
     std::vector<Text> ids;
     for (const auto& row : window.Rows()) ids.push_back(row[3]);
     EXPECT_EQ(ids, c.rows);
@@ -300,11 +305,12 @@ TEST_F(CollectionRunTest, LastPieceOfAReplyThatIsNotWholeIsNotHandled) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     FakeFeed feed;
     window.TypeEditText(EditBox::编辑框_采集次数, "1");
     feed.answers = {{c.body, c.status}};
-    CollectionRun(window, records, feed.Access(), lock_, stop_);
+    CollectionRun(window, records, status, feed.Access(), lock_, stop_);
     std::vector<FakeMainWindow::Row> rows = window.Rows();
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows.back()[3], Text(c.lastHandled ? "345678" : "2"));

@@ -24,7 +24,8 @@ struct CollectorApp::RunState {
 CollectorApp::CollectorApp(MainWindow& window, CollectorSettings settings)
     : window_(window),
       settings_(std::move(settings)),
-      records_(window, settings_.directory) {}
+      status_(window),
+      records_(window, status_, settings_.directory) {}
 
 CollectorApp::~CollectorApp() {
   std::shared_ptr<RunState> run;
@@ -72,8 +73,8 @@ void CollectorApp::OnCollectClicked() {
 }
 
 void CollectorApp::Collect(std::shared_ptr<RunState> run) {
-  CollectionRun(window_, records_, settings_.access, run->recordLock,
-                run->stop);
+  CollectionRun(window_, records_, status_, settings_.access,
+                run->recordLock, run->stop);
   std::lock_guard<std::mutex> lock(mutex_);
   run_.reset();
   // The seen-id list is saved: a window closed meanwhile may go now.

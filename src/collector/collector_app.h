@@ -57,7 +57,7 @@ class CollectorApp {
 
   // Any thread: what the run going or last run did with its fetches and
   // records.
-  RunTally Tally() const { return records_.Tally(); }
+  RunTally Tally() const { return status_.Tally(); }
 
   // Any thread: whether a run is going, and a wait for none to be.
   bool Collecting() const;
@@ -73,6 +73,7 @@ class CollectorApp {
 
   MainWindow& window_;
   const CollectorSettings settings_;
+  RunStatus status_;
   RecordHandling records_;
 
   mutable std::mutex mutex_;

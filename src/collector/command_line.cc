@@ -4,22 +4,11 @@
 #include <optional>
 
 #include "collector/collection_run.h"
+#include "text/ascii_number.h"
+#include "text/text_scan.h"
 
 namespace feed {
 namespace {
-
-// A decimal number without sign or leading zero, at most |largest|.
-std::optional<int> DecimalUpTo(std::string_view digits, int largest) {
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
-  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-  int value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > largest) return std::nullopt;
-  return value;
-}
 
 // Whether |value| holds a digit the window's boxes read: ASCII or
 // full-width ("\xA3\xB0" to "\xA3\xB9" in code page 936).
@@ -27,7 +16,7 @@ bool HasDigit(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(value[i]);
     if (c >= '0' && c <= '9') return true;
-    if (c >= 0x80 && i + 1 < value.size()) {
+    if (scan::CharacterLength(value, i) == 2) {
       unsigned char trail = static_cast<unsigned char>(value[++i]);
       if (c == 0xA3 && trail >= 0xB0 && trail <= 0xB9) return true;
     }

@@ -1,5 +1,6 @@
 #include "collector/connection_failure.h"
 
+#include "web/status_code.h"
 #include "web/web_request.h"
 
 namespace feed {
@@ -41,8 +42,9 @@ std::string_view ConnectionFailureWords(uint32_t code) {
 Text WithConnectionFailure(const Text& statusText, uint32_t code) {
   std::string_view status = statusText.view();
   std::string_view words = ConnectionFailureWords(code);
-  if (words.empty() || status.size() < 4 || status[0] != '7' ||
-      status[3] != ' ' || statusText == Text(kBodyReadFailedStatus)) {
+  std::optional<int> status_code = LeadingStatus(status);
+  if (words.empty() || !status_code || *status_code / 100 != 7 || status.size() < 4 ||
+      statusText == Text(kBodyReadFailedStatus)) {
     return statusText;
   }
   return ConcatText(statusText, ": ", Text(words));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collector/collection_run.h"
+#include "collector/status_line.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/scratch_directory.h"
@@ -37,12 +38,13 @@ class FeedAccessTest : public TestServerTest {
     return access;
   }
   void RunWith(const FeedAccess& access) {
-    CollectionRun(window_, records_, access, lock_, stop_);
+    CollectionRun(window_, records_, status_, access, lock_, stop_);
   }
 
   ScratchDirectory dir_;
   FakeMainWindow window_;
-  RecordHandling records_{window_, dir_.path()};
+  RunStatus status_{window_};
+  RecordHandling records_{window_, status_, dir_.path()};
   std::mutex lock_;
   StopSignal stop_;
   std::vector<Text> replies_;
@@ -112,11 +114,11 @@ TEST_F(FeedAccessTest, CutReplyKeepsItsStatusAndItsLastPieceIsLeftOut) {
   // Its only piece was the cut one: no row, and a failed fetch that says
   // why.
   EXPECT_EQ(window_.RowsNow(), 0);
-  RunTally tally = records_.Tally();
+  RunTally tally = status_.Tally();
   EXPECT_EQ(tally.fetchesFailed, 1);
   EXPECT_EQ(tally.lastFetchFailure.view().rfind(kBodyReadFailedStatus, 0), 0u);
   std::string shown(window_.LabelCaption(Label::透明标签3).view());
-  std::string failed = StatusLine(0, {.failedFetches = 1}).str() + "(713 ";
+  std::string failed = StatusLine(0, {.fetchesFailed = 1}).str() + "(713 ";
   EXPECT_EQ(shown.rfind(failed, 0), 0u) << shown;
 }
 

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii_number.h"
 #include "text/bytes.h"
 #include "text/code_page.h"
+#include "text/text_scan.h"
 #include "text/utf16_bytes.h"
+#include "web/status_code.h"
 
 namespace feed {
 namespace {
@@ -26,7 +29,7 @@ constexpr char kEmptyFeedList[] =
     "\xD7\xF7\xC6\xB7\xC1\xD0\xB1\xED\xCE\xAA\xBF\xD5";
 constexpr char kNoItems[] =
     "\xBB\xD8\xB8\xB4\xD6\xD0\xC3\xBB\xD3\xD0\xD7\xF7\xC6\xB7";
-constexpr std::string_view kEllipsis = "\xA1\xAD";
+using scan::kEllipsis;
 // "服务拒绝": the service answered with a result code and no words.
 constexpr char kRefused[] = "\xB7\xFE\xCE\xF1\xBE\xDC\xBE\xF8";
 
@@ -39,19 +42,6 @@ constexpr char kProxyWantsCredentials[] =
 // "重定向过多!"
 constexpr char kTooManyRedirects[] =
     "\xD6\xD8\xB6\xA8\xCF\xF2\xB9\xFD\xB6\xE0!";
-
-// The number a status text starts with ("500 Internal Server Error"), if
-// it starts with three digits and then a blank or its end.
-std::optional<int> LeadingStatus(std::string_view status) {
-  if (status.size() < 3) return std::nullopt;
-  int code = 0;
-  for (char c : status.substr(0, 3)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    code = code * 10 + (c - '0');
-  }
-  if (status.size() > 3 && status[3] != ' ') return std::nullopt;
-  return code;
-}
 
 // The raw string value of the reply's "error_msg" key, as it stands
 // between its quotes (escapes kept), and whether its closing quote came;
@@ -80,11 +70,7 @@ std::optional<RawMessage> ServiceMessage(std::string_view reply) {
   size_t start = ++i;
   while (i < reply.size() && reply[i] != '"') {
     // A double-byte character's second byte may be a backslash.
-    if (static_cast<unsigned char>(reply[i]) >= 0x80) {
-      i += 2;
-    } else {
-      i += reply[i] == '\\' ? 2 : 1;
-    }
+    i += reply[i] == '\\' ? 2 : scan::CharacterLength(reply, i);
   }
   RawMessage message;
   message.closed = i < reply.size();
@@ -113,26 +99,6 @@ std::optional<long long> ServiceResult(std::string_view reply) {
   }
   if (digits == 0) return std::nullopt;
   return negative ? -value : value;
-}
-
-// The four hex digits at |at|, or nullopt.
-std::optional<uint16_t> HexUnit(std::string_view text, size_t at) {
-  if (at + 4 > text.size()) return std::nullopt;
-  uint16_t unit = 0;
-  for (char c : text.substr(at, 4)) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    unit = static_cast<uint16_t>(unit << 4 | digit);
-  }
-  return unit;
 }
 
 // The character that JSON's short escape with |letter| stands for (a line
@@ -177,13 +143,13 @@ std::string UnitToGbk(uint16_t unit) {
 std::string DecodeMessage(std::string_view raw, bool cut) {
   std::string text;
   for (size_t i = 0; i < raw.size();) {
-    unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (c >= 0x80) {
-      text.append(raw.substr(i, 2));
-      i += 2;
+    if (scan::IsLeadByte(static_cast<unsigned char>(raw[i]))) {
+      size_t length = scan::CharacterLength(raw, i);
+      text.append(raw.substr(i, length));
+      i += length;
       continue;
     }
-    if (c != '\\') {
+    if (raw[i] != '\\') {
       text += raw[i++];
       continue;
     }
@@ -233,13 +199,9 @@ std::string DecodeMessage(std::string_view raw, bool cut) {
 // start and ends in an ellipsis.
 Text OneLine(std::string_view text) {
   std::string line;
-  size_t fits = 0;  // where a cut leaves room for the ellipsis
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c >= 0x80 && i + 1 < text.size() ? 2 : 1;
-    if (line.size() + length <= kFailureReasonMaxBytes - kEllipsis.size()) {
-      fits = line.size() + length;
-    }
+    size_t length = scan::CharacterLength(text, i);
     if (c < 0x20 || c == 0x7F) {
       line += ' ';
     } else {
@@ -248,7 +210,8 @@ Text OneLine(std::string_view text) {
     i += length;
   }
   if (line.size() > kFailureReasonMaxBytes) {
-    line.resize(fits);
+    line.resize(scan::LongestStartWithin(
+        line, kFailureReasonMaxBytes - kEllipsis.size()));
     line += kEllipsis;
   }
   return Text(std::move(line));

@@ -7,58 +7,64 @@
 #include <thread>
 #include <utility>
 
+#include "text/text_scan.h"
+
 namespace feed {
 namespace {
 
-std::string Counts(const HeadlessTally& tally, bool suppress) {
+std::string Counts(const HeadlessProgress& progress, bool suppress) {
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f s", tally.seconds);
-  std::string line = "fetch " + std::to_string(tally.fetch) + " of " +
-                     std::to_string(tally.fetches) + ", ";
+  std::snprintf(seconds, sizeof seconds, "%.1f s", progress.seconds);
+  std::string line = "fetch " + std::to_string(progress.fetch) + " of " +
+                     std::to_string(progress.fetches) + ", ";
   if (suppress) {
-    line += std::to_string(tally.stored) + " stored, " +
-            std::to_string(tally.duplicates) + " duplicates skipped, " +
-            std::to_string(tally.recordsNotStored) + " records not stored, ";
+    line += std::to_string(progress.tally.stored) + " stored, " +
+            std::to_string(progress.tally.duplicates) +
+            " duplicates skipped, " + std::to_string(progress.tally.unstored) +
+            " records not stored, ";
   } else {
-    line += std::to_string(tally.collected) + " collected, nothing stored, ";
+    line +=
+        std::to_string(progress.tally.shown) + " collected, nothing stored, ";
   }
-  line += std::to_string(tally.fetchesFailed) + " fetches failed, ";
+  line += std::to_string(progress.tally.fetchesFailed) + " fetches failed, ";
   line += seconds;
-  if (tally.seenIdsFailed) line += ", seen-id list not saved";
+  if (progress.tally.seenIdsUnstored) line += ", seen-id list not saved";
   return line;
 }
 
 }  // namespace
 
-std::string ProgressLine(const HeadlessTally& tally, bool suppress) {
-  std::string line = Counts(tally, suppress);
-  if (tally.lastFetchFailed)
-    line += ", this fetch failed: " + tally.lastFailure;
+std::string ProgressLine(const HeadlessProgress& progress, bool suppress) {
+  std::string line = Counts(progress, suppress);
+  if (progress.lastFetchFailed)
+    line += ", this fetch failed: " + progress.tally.lastFetchFailure.str();
   return line;
 }
 
-std::string CompactProgressLine(const HeadlessTally& tally, bool suppress) {
+std::string CompactProgressLine(const HeadlessProgress& progress,
+                                bool suppress) {
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f s", tally.seconds);
-  std::string line = "fetch " + std::to_string(tally.fetch) + "/" +
-                     std::to_string(tally.fetches) + ": ";
+  std::snprintf(seconds, sizeof seconds, "%.1f s", progress.seconds);
+  std::string line = "fetch " + std::to_string(progress.fetch) + "/" +
+                     std::to_string(progress.fetches) + ": ";
   if (suppress) {
-    line += std::to_string(tally.stored) + " stored, " +
-            std::to_string(tally.duplicates) + " dup, " +
-            std::to_string(tally.recordsNotStored) + " unstored, ";
+    line += std::to_string(progress.tally.stored) + " stored, " +
+            std::to_string(progress.tally.duplicates) + " dup, " +
+            std::to_string(progress.tally.unstored) + " unstored, ";
   } else {
-    line += std::to_string(tally.collected) + " collected, ";
+    line += std::to_string(progress.tally.shown) + " collected, ";
   }
-  line += std::to_string(tally.fetchesFailed) + " failed, ";
+  line += std::to_string(progress.tally.fetchesFailed) + " failed, ";
   line += seconds;
-  if (tally.seenIdsFailed) line += ", list not saved";
-  if (tally.lastFetchFailed) line += ", failed: " + tally.lastFailure;
+  if (progress.tally.seenIdsUnstored) line += ", list not saved";
+  if (progress.lastFetchFailed)
+    line += ", failed: " + progress.tally.lastFetchFailure.str();
   return line;
 }
 
-std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
+std::string FittedProgressLine(const HeadlessProgress& progress, bool suppress,
                                int columns) {
-  std::string line = ProgressLine(tally, suppress);
+  std::string line = ProgressLine(progress, suppress);
   if (columns <= 0) return line;
   // The last column is left free: a character written there makes some
   // consoles wrap at once.
@@ -66,34 +72,29 @@ std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
   // Code page 936 takes one byte for a character one column wide and two
   // for one two columns wide.
   if (line.size() <= room) return line;
-  line = CompactProgressLine(tally, suppress);
+  line = CompactProgressLine(progress, suppress);
   if (line.size() <= room) return line;
   constexpr std::string_view kCut = "...";
   if (room < kCut.size()) return std::string(room, '.');
-  std::string cut;
-  for (size_t i = 0; i < line.size();) {
-    size_t length =
-        static_cast<unsigned char>(line[i]) >= 0x80 && i + 1 < line.size() ? 2
-                                                                           : 1;
-    if (cut.size() + length > room - kCut.size()) break;
-    cut.append(line, i, length);
-    i += length;
-  }
-  return cut + std::string(kCut);
+  return line.substr(0, scan::LongestStartWithin(line, room - kCut.size())) +
+         std::string(kCut);
 }
 
-std::string SummaryLine(const HeadlessTally& tally, bool suppress,
+std::string SummaryLine(const HeadlessProgress& progress, bool suppress,
                         bool interrupted) {
   std::string line =
-      (interrupted ? "stopped: " : "finished: ") + Counts(tally, suppress);
-  if (tally.fetchesFailed > 0) line += ", last failure: " + tally.lastFailure;
+      (interrupted ? "stopped: " : "finished: ") + Counts(progress, suppress);
+  if (progress.tally.fetchesFailed > 0)
+    line += ", last failure: " + progress.tally.lastFetchFailure.str();
   return line;
 }
 
-int HeadlessExitStatus(const HeadlessTally& tally, bool interrupted) {
+int HeadlessExitStatus(const HeadlessProgress& progress, bool interrupted) {
   if (interrupted) return kExitInterrupted;
-  if (tally.recordsNotStored > 0 || tally.seenIdsFailed) return kExitNotStored;
-  if (tally.fetchesFailed > 0 && tally.fetchesFed == 0) return kExitNothingFed;
+  if (progress.tally.unstored > 0 || progress.tally.seenIdsUnstored)
+    return kExitNotStored;
+  if (progress.tally.fetchesFailed > 0 && progress.tally.fetchesFed == 0)
+    return kExitNothingFed;
   return kExitCollected;
 }
 
@@ -145,37 +146,29 @@ FeedAccess HeadlessCollection::Observed(FeedAccess access) {
   return access;
 }
 
-HeadlessTally HeadlessCollection::Tally() {
-  HeadlessTally tally;
+HeadlessProgress HeadlessCollection::Progress() {
+  HeadlessProgress progress;
   int failedBefore = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    tally.fetch = fetch_;
+    progress.fetch = fetch_;
     failedBefore = failed_before_fetch_;
-    tally.seconds = started_ == std::chrono::steady_clock::time_point()
-                        ? 0.0
-                        : std::chrono::duration<double>(
-                              std::chrono::steady_clock::now() - started_)
-                              .count();
+    progress.seconds = started_ == std::chrono::steady_clock::time_point()
+                           ? 0.0
+                           : std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - started_)
+                                 .count();
   }
-  tally.fetches = fetches_;
-  RunTally run = app_.Tally();
-  tally.collected = run.shown;
-  tally.stored = run.stored;
-  tally.duplicates = run.duplicates;
-  tally.recordsNotStored = run.unstored;
-  tally.seenIdsFailed = run.seenIdsUnstored;
-  tally.fetchesFed = run.fetchesFed;
-  tally.fetchesFailed = run.fetchesFailed;
-  tally.lastFailure = run.lastFetchFailure.str();
-  tally.lastFetchFailed = run.fetchesFailed > failedBefore;
-  return tally;
+  progress.fetches = fetches_;
+  progress.tally = app_.Tally();
+  progress.lastFetchFailed = progress.tally.fetchesFailed > failedBefore;
+  return progress;
 }
 
 void HeadlessCollection::Report(bool fetchDone) {
-  HeadlessTally tally = Tally();
+  HeadlessProgress progress = Progress();
   int columns = output_.inPlace && output_.columns ? output_.columns() : 0;
-  std::string line = FittedProgressLine(tally, suppress_, columns);
+  std::string line = FittedProgressLine(progress, suppress_, columns);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!output_.progress) return;
   if (!output_.inPlace) {
@@ -230,15 +223,15 @@ int HeadlessCollection::Run() {
   if (ticker.joinable()) ticker.join();
 
   const bool interrupted = interrupted_.load();
-  HeadlessTally tally = Tally();
+  HeadlessProgress progress = Progress();
   if (output_.inPlace) {
     Report(false);
     if (output_.progress) output_.progress(Text("\n"));
   }
   if (output_.summary) {
-    output_.summary(Text(SummaryLine(tally, suppress_, interrupted) + "\n"));
+    output_.summary(Text(SummaryLine(progress, suppress_, interrupted) + "\n"));
   }
-  return HeadlessExitStatus(tally, interrupted);
+  return HeadlessExitStatus(progress, interrupted);
 }
 
 void HeadlessCollection::Interrupt() {

@@ -4,9 +4,9 @@
 // starts at once; the program ends when it has ended.
 //
 // What the user sees is the progress (standard error in the product) and,
-// at the end, one summary line (standard output), with the counts of the
-// run's record handling (RunTally): records stored, skipped and not
-// stored, and fetches that failed, with the reason of the last.
+// at the end, one summary line (standard output), with the run's counts
+// (run_tally.h): records stored, skipped and not stored, and fetches that
+// failed, with the reason of the last.
 //
 // An interrupt (a signal) acts as the window's close does: the run stops at
 // the next record boundary, breaks off its request or pause, saves the
@@ -27,6 +27,7 @@
 #include "collector/collector_app.h"
 #include "collector/command_line.h"
 #include "collector/headless_window.h"
+#include "collector/run_tally.h"
 
 namespace feed {
 
@@ -44,20 +45,13 @@ struct HeadlessOutput {
   std::function<void(const Text&)> summary;
 };
 
-// A run's counts at one moment.
-struct HeadlessTally {
+// Where a run stands at one moment: its counts, and how far it has come.
+struct HeadlessProgress {
+  RunTally tally;
   int64_t fetch = 0;    // the fetch going or last done, from 1
   int64_t fetches = 0;  // the run's fetch count (TextToInt of the setting)
-  int collected = 0;    // records shown (rows)
-  int stored = 0;       // records stored (suppression on only)
-  int duplicates = 0;   // records dropped as seen before
-  int recordsNotStored = 0;    // records that could not be stored
-  bool seenIdsFailed = false;  // the seen-id list could not be stored
-  int fetchesFed = 0;          // fetches whose reply held an item
-  int fetchesFailed = 0;       // the others
   bool lastFetchFailed = false;  // the fetch done last (not one going)
-  std::string lastFailure;       // the reason of the last failed fetch (GBK)
-  double seconds = 0;          // since the run started
+  double seconds = 0;            // since the run started
 };
 
 // "fetch 3 of 10, 57 stored, 3 duplicates skipped, 0 records not stored,
@@ -65,32 +59,32 @@ struct HeadlessTally {
 // stored, 1 fetches failed, ..."; then ", seen-id list not saved" when that
 // is so, and ", this fetch failed: REASON" when the fetch just done failed.
 // No line break.
-std::string ProgressLine(const HeadlessTally& tally, bool suppress);
+std::string ProgressLine(const HeadlessProgress& progress, bool suppress);
 // The same counts in fewer words, for a narrow terminal: "fetch 3/10: 57
 // stored, 3 dup, 0 unstored, 1 failed, 1.2 s" (with suppression off "fetch
 // 3/10: 60 collected, 1 failed, 1.2 s"), ", list not saved", and
 // ", failed: REASON" when the fetch just done failed.
-std::string CompactProgressLine(const HeadlessTally& tally, bool suppress);
+std::string CompactProgressLine(const HeadlessProgress& progress, bool suppress);
 
 // The progress line for a terminal |columns| wide (0: any width), which it
 // must not reach, lest the terminal wrap it and the next redraw leave it
 // behind: ProgressLine when it fits, else CompactProgressLine, cut at a
 // character's start and ended by "..." when that does not fit either. A
 // double-byte character takes two columns.
-std::string FittedProgressLine(const HeadlessTally& tally, bool suppress,
+std::string FittedProgressLine(const HeadlessProgress& progress, bool suppress,
                                int columns);
 
 // The summary: "finished: " (or "stopped: " when interrupted) and the
 // counts for the whole run as the progress line gives them, then
 // ", last failure: REASON" when a fetch failed. No line break.
-std::string SummaryLine(const HeadlessTally& tally, bool suppress,
+std::string SummaryLine(const HeadlessProgress& progress, bool suppress,
                         bool interrupted);
 
 // The exit status a run ends with (command_line.h), the first that holds:
 // kExitInterrupted after an interrupt; kExitNotStored when a record or the
 // seen-id list could not be stored; kExitNothingFed when fetches were made
 // and none of them brought an item; else kExitCollected.
-int HeadlessExitStatus(const HeadlessTally& tally, bool interrupted);
+int HeadlessExitStatus(const HeadlessProgress& progress, bool interrupted);
 
 // The app over a HeadlessWindow, its one run, and what the user sees of it:
 // the progress, the summary and the exit status.
@@ -115,7 +109,7 @@ class HeadlessCollection {
 
   HeadlessWindow& window() { return window_; }
   // The counts now. Any thread.
-  HeadlessTally Tally();
+  HeadlessProgress Progress();
 
  private:
   FeedAccess Observed(FeedAccess access);

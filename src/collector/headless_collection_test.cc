@@ -21,59 +21,60 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(HeadlessCollectionTest, LinesSayTheCounts) {
-  HeadlessTally tally;
-  tally.fetch = 3;
-  tally.fetches = 10;
-  tally.collected = 60;
-  tally.stored = 57;
-  tally.duplicates = 3;
-  tally.seconds = 1.25;
-  EXPECT_EQ(ProgressLine(tally, true),
+  HeadlessProgress progress;
+  progress.fetch = 3;
+  progress.fetches = 10;
+  progress.tally.shown = 60;
+  progress.tally.stored = 57;
+  progress.tally.duplicates = 3;
+  progress.seconds = 1.25;
+  EXPECT_EQ(ProgressLine(progress, true),
             "fetch 3 of 10, 57 stored, 3 duplicates skipped, "
             "0 records not stored, 0 fetches failed, 1.2 s");
-  EXPECT_EQ(ProgressLine(tally, false),
+  EXPECT_EQ(ProgressLine(progress, false),
             "fetch 3 of 10, 60 collected, nothing stored, 0 fetches failed, "
             "1.2 s");
-  tally.seenIdsFailed = true;
-  tally.recordsNotStored = 2;
-  EXPECT_EQ(SummaryLine(tally, true, true),
+  progress.tally.seenIdsUnstored = true;
+  progress.tally.unstored = 2;
+  EXPECT_EQ(SummaryLine(progress, true, true),
             "stopped: fetch 3 of 10, 57 stored, 3 duplicates skipped, "
             "2 records not stored, 0 fetches failed, 1.2 s, seen-id list not "
             "saved");
-  tally.seenIdsFailed = false;
-  EXPECT_EQ(SummaryLine(tally, true, false).rfind("finished: fetch 3 of 10", 0),
-            0u);
+  progress.tally.seenIdsUnstored = false;
+  EXPECT_EQ(
+      SummaryLine(progress, true, false).rfind("finished: fetch 3 of 10", 0),
+      0u);
 
   // A failed fetch: its progress line says why, and the summary gives the
   // last reason.
   const std::string reason =
       "\xB2\xD9\xD7\xF7\xCC\xAB\xBF\xEC\xC1\xCB";  // 操作太快了
-  tally.recordsNotStored = 0;
-  tally.fetchesFailed = 1;
-  tally.lastFetchFailed = true;
-  tally.lastFailure = reason;
+  progress.tally.unstored = 0;
+  progress.tally.fetchesFailed = 1;
+  progress.lastFetchFailed = true;
+  progress.tally.lastFetchFailure = Text(reason);
   EXPECT_EQ(
-      ProgressLine(tally, true),
+      ProgressLine(progress, true),
       "fetch 3 of 10, 57 stored, 3 duplicates skipped, "
       "0 records not stored, 1 fetches failed, 1.2 s, this fetch failed: " +
           reason);
-  EXPECT_EQ(SummaryLine(tally, false, false),
+  EXPECT_EQ(SummaryLine(progress, false, false),
             "finished: fetch 3 of 10, 60 collected, nothing stored, "
             "1 fetches failed, 1.2 s, last failure: " +
                 reason);
   // The fetch after it went well: the summary still gives the reason.
-  tally.lastFetchFailed = false;
-  EXPECT_EQ(ProgressLine(tally, true).find("this fetch failed"),
+  progress.lastFetchFailed = false;
+  EXPECT_EQ(ProgressLine(progress, true).find("this fetch failed"),
             std::string::npos);
 }
 
 TEST(HeadlessCollectionTest, ATerminalsLineFitsItsWidth) {
-  HeadlessTally tally;
-  tally.fetch = 1;
-  tally.fetches = 5;
+  HeadlessProgress progress;
+  progress.fetch = 1;
+  progress.fetches = 5;
   // "fetch 1 of 5, 0 stored, 0 duplicates skipped, 0 records not stored,
   // 0 fetches failed, 0.0 s": 91 columns.
-  const std::string whole = ProgressLine(tally, true);
+  const std::string whole = ProgressLine(progress, true);
   ASSERT_EQ(whole.size(), 91u);
   const std::string reason =
       "\xB2\xD9\xD7\xF7\xCC\xAB\xBF\xEC\xC1\xCB";  // 操作太快了
@@ -102,10 +103,10 @@ TEST(HeadlessCollectionTest, ATerminalsLineFitsItsWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tally.lastFetchFailed = c.failed;
-    tally.fetchesFailed = c.failed ? 1 : 0;
-    tally.lastFailure = c.failed ? reason : "";
-    std::string line = FittedProgressLine(tally, true, c.columns);
+    progress.lastFetchFailed = c.failed;
+    progress.tally.fetchesFailed = c.failed ? 1 : 0;
+    progress.tally.lastFetchFailure = Text(c.failed ? reason : "");
+    std::string line = FittedProgressLine(progress, true, c.columns);
     EXPECT_EQ(line, c.line);
     if (c.columns > 0) {
       EXPECT_LT(line.size(), static_cast<size_t>(c.columns));
@@ -133,12 +134,12 @@ TEST(HeadlessCollectionTest, ExitStatusTellsWhatWentWrongFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessTally tally;
-    tally.fetchesFed = c.fed;
-    tally.fetchesFailed = c.failed;
-    tally.recordsNotStored = c.notStored;
-    tally.seenIdsFailed = c.seenIdsFailed;
-    EXPECT_EQ(HeadlessExitStatus(tally, c.interrupted), c.status);
+    HeadlessProgress progress;
+    progress.tally.fetchesFed = c.fed;
+    progress.tally.fetchesFailed = c.failed;
+    progress.tally.unstored = c.notStored;
+    progress.tally.seenIdsUnstored = c.seenIdsFailed;
+    EXPECT_EQ(HeadlessExitStatus(progress, c.interrupted), c.status);
   }
 }
 

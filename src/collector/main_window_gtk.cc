@@ -83,7 +83,7 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   std::atomic<bool> quit_{false};
   // Kept current by the window thread as it changes the controls, so that
   // reading them costs no hand-off: indexed by EditBox, bumped by every
-  // change of the box's text; the rows in the list; the check box's state.
+  // change of the box's text; the check box's state.
   std::array<std::atomic<uint64_t>, 3> revisions_{};
   std::array<gpointer, 3> text_owners_{};  // the entry or the text buffer
   std::array<gulong, 3> changed_handlers_{};

@@ -512,16 +512,26 @@ TEST_F(GtkMainWindowTest, TheStatusLineIsCutToTheLabelAndNoFurther) {
   for (int i = 0; i < 300; ++i) wide_characters += "操";
   struct Case {
     const char* what;
-    RunFailures failures;
+    RunTally failures;
     bool cut;
   } cases[] = {
-      {"a reason that fits", {0, false, 2, Gbk("操作太快了")}, false},
+      {"a reason that fits",
+       {.fetchesFailed = 2, .lastFetchShortFailure = Gbk("操作太快了")},
+       false},
       {"three failures and a long reason",
-       {12, true, 3, Gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
+       {.unstored = 12,
+        .seenIdsUnstored = true,
+        .fetchesFailed = 3,
+        .lastFetchShortFailure =
+            Gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
        true},
-      {"300 wide letters", {0, false, 1, Text(std::string(300, 'W'))}, true},
+      {"300 wide letters",
+       {.fetchesFailed = 1,
+        .lastFetchShortFailure = Text(std::string(300, 'W'))},
+       true},
       {"300 double-byte characters",
-       {0, false, 1, Gbk(wide_characters.c_str())},
+       {.fetchesFailed = 1,
+        .lastFetchShortFailure = Gbk(wide_characters.c_str())},
        true},
   };
   // As the label shows blanks.
@@ -547,13 +557,13 @@ TEST_F(GtkMainWindowTest, TheStatusLineIsCutToTheLabelAndNoFurther) {
       } else {
         // Every count, in one form or another, then a cut reason.
         EXPECT_EQ(shown.rfind(shownAs(Gbk("采集到:35 条")), 0), 0u) << shown;
-        if (t.failures.unstoredRecords > 0) {
+        if (t.failures.unstored > 0) {
           EXPECT_TRUE(has(shown, ":12")) << shown;
         }
         if (t.failures.seenIdsUnstored) {
           EXPECT_TRUE(has(shown, "去重")) << shown;
         }
-        EXPECT_TRUE(has(shown, ":" + std::to_string(t.failures.failedFetches)))
+        EXPECT_TRUE(has(shown, ":" + std::to_string(t.failures.fetchesFailed)))
             << shown;
         EXPECT_EQ(shown.substr(shown.size() - 4), "\u2026)") << shown;
       }

@@ -46,7 +46,7 @@ namespace {
 constexpr UINT kRunHere = WM_APP + 1;
 // Ends the message loop.
 constexpr UINT kEndLoop = WM_APP + 2;
-// The timer that brings the list view up to date with the row store, and
+// The timer that brings the list view up to date with the display store, and
 // its period: short enough to look immediate.
 constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayTimerMilliseconds = 40;

@@ -528,19 +528,31 @@ TEST_P(Win32MainWindowTest, TheStatusLineIsCutToTheLabel) {
   for (int i = 0; i < 300; ++i) wide_characters += "操";
   struct Case {
     const char* what;
-    RunFailures failures;
+    RunTally failures;
     // Whole, cut, or as the font has it (-1).
     int cut;
   } cases[] = {
-      {"a reason that fits", {0, false, 2, gbk("操作太快了")}, 0},
+      {"a reason that fits",
+       {.fetchesFailed = 2, .lastFetchShortFailure = gbk("操作太快了")},
+       0},
       {"a failed connection",
-       {0, false, 2, gbk("711 127.0.0.1:9 发送请求失败!")}, -1},
+       {.fetchesFailed = 2,
+        .lastFetchShortFailure = gbk("711 127.0.0.1:9 发送请求失败!")},
+       -1},
       {"three failures and a long reason",
-       {12, true, 3, gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
+       {.unstored = 12,
+        .seenIdsUnstored = true,
+        .fetchesFailed = 3,
+        .lastFetchShortFailure =
+            gbk("711 127.0.0.1:9 发送请求失败! 发送请求失败!")},
        1},
-      {"300 wide letters", {0, false, 1, Text(std::string(300, 'W'))}, 1},
+      {"300 wide letters",
+       {.fetchesFailed = 1,
+        .lastFetchShortFailure = Text(std::string(300, 'W'))},
+       1},
       {"300 double-byte characters",
-       {0, false, 1, gbk(wide_characters.c_str())},
+       {.fetchesFailed = 1,
+        .lastFetchShortFailure = gbk(wide_characters.c_str())},
        1},
   };
   HWND label = control(win32::kStatusLabelId);
@@ -559,10 +571,10 @@ TEST_P(Win32MainWindowTest, TheStatusLineIsCutToTheLabel) {
     if (GbkFromWide(shown) != line) {
       EXPECT_EQ(shown.substr(0, 4), L"采集到:") << utf8;
       EXPECT_EQ(shown.substr(shown.size() - 2), L"…)") << utf8;
-      EXPECT_NE(shown.find(L":" + std::to_wstring(each.failures.failedFetches)),
+      EXPECT_NE(shown.find(L":" + std::to_wstring(each.failures.fetchesFailed)),
                 std::wstring::npos)
           << utf8;
-      if (each.failures.unstoredRecords > 0) {
+      if (each.failures.unstored > 0) {
         EXPECT_NE(shown.find(L":12"), std::wstring::npos) << utf8;
       }
       if (each.failures.seenIdsUnstored) {

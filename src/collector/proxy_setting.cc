@@ -1,6 +1,10 @@
 #include "collector/proxy_setting.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "text/ascii_case.h"
+#include "text/ascii_number.h"
 
 namespace feed {
 namespace {
@@ -61,12 +65,19 @@ ProxyParse ParseProxySetting(std::string_view value) {
     if (!IsHostCharacter(c)) return Refused(kShape);
   }
   std::string_view port = value.substr(colon + 1);
-  int number = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9' || number > 65535) return Refused(kShape);
-    number = number * 10 + (c - '0');
+  if (port.find_first_not_of("0123456789") != std::string_view::npos) {
+    return Refused(kShape);
   }
-  if (port.empty() || port[0] == '0' || number > 65535) {
+  // Digits that outgrow a port before the last one are no port at all.
+  if (!port.empty()) {
+    std::string_view head = port.substr(0, port.size() - 1);
+    head.remove_prefix(std::min(head.find_first_not_of('0'), head.size()));
+    if (head.size() > 5 || WholeDecimal(head, 5).value_or(0) > 65535) {
+      return Refused(kShape);
+    }
+  }
+  std::optional<int> number = DecimalUpTo(port, 65535);
+  if (!number || *number == 0) {
     return Refused("needs a port from 1 to 65535");
   }
   parse.proxy.server = Text(value);

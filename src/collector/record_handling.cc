@@ -5,9 +5,10 @@
 
 namespace feed {
 
-RecordHandling::RecordHandling(MainWindow& window, Text directory,
-                               FileStore& files)
+RecordHandling::RecordHandling(MainWindow& window, RunStatus& status,
+                               Text directory, FileStore& files)
     : window_(window),
+      status_(status),
       files_(files),
       directory_(std::move(directory)),
       record_file_(files, RecordFilePath(), deadline_),
@@ -28,17 +29,12 @@ Text RecordHandling::LockFilePath() const {
 }
 
 void RecordHandling::BeginRun() {
-  failures_ = RunFailures();
   deadline_.Clear();
   record_file_.ForgetRefusal();
   seen_ids_.ForgetRefusal();
-  {
-    std::lock_guard<std::mutex> lock(tally_mutex_);
-    tally_ = RunTally();
-  }
   record_file_gave_up_ = false;
   seen_id_file_gave_up_ = false;
-  if (status_shows_failure_) SetStatus(window_.RowCount(kRecordList));
+  status_.BeginRun();
 }
 
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
@@ -53,11 +49,11 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   }
   if (!window_.IsChecked(kSuppressBox)) {
     AddListRow(record);
-    Count(&RunTally::shown);
+    status_.Count(&RunTally::shown);
     return;
   }
   if (seen_ids_.Contains(id)) {
-    Count(&RunTally::duplicates);
+    status_.Count(&RunTally::duplicates);
     return;
   }
 
@@ -66,11 +62,11 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   // meanwhile; what they stored before is in the list by now.
   const bool held = HoldFiles();
   if (held && seen_ids_.Contains(id)) {
-    Count(&RunTally::duplicates);
+    status_.Count(&RunTally::duplicates);
     return;
   }
   AddListRow(record);
-  Count(&RunTally::shown);
+  status_.Count(&RunTally::shown);
   // Without a file to list the id in, the line would only be taken back.
   if (!held || record_file_.refused() || seen_ids_.refused()) {
     NotStored();
@@ -85,7 +81,7 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   error = seen_ids_.Add(id, WaitFor(seen_id_file_gave_up_));
   seen_id_file_gave_up_ = error != FileError::kNone;
   if (error == FileError::kNone) {
-    Count(&RunTally::stored);
+    status_.Count(&RunTally::stored);
     unsynced_ids_.emplace_back(id);
     return;
   }
@@ -100,29 +96,12 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
 }
 
 void RecordHandling::NotStored() {
-  ++failures_.unstoredRecords;
-  Count(&RunTally::unstored);
+  status_.Count(&RunTally::unstored);
   ReleaseFiles();
 }
 
 void RecordHandling::EndWaitsBy(std::chrono::steady_clock::time_point when) {
   deadline_.Set(when);
-}
-
-RunTally RecordHandling::Tally() const {
-  std::lock_guard<std::mutex> lock(tally_mutex_);
-  return tally_;
-}
-
-void RecordHandling::Count(int RunTally::*field) {
-  std::lock_guard<std::mutex> lock(tally_mutex_);
-  ++(tally_.*field);
-}
-
-void RecordHandling::SetSeenIdsUnstored(bool unstored) {
-  failures_.seenIdsUnstored = unstored;
-  std::lock_guard<std::mutex> lock(tally_mutex_);
-  tally_.seenIdsUnstored = unstored;
 }
 
 bool RecordHandling::HoldFiles() {
@@ -178,14 +157,7 @@ void RecordHandling::TakeBackUnsynced() {
   // Ids first: a line without its id is stored again at worst, an id
   // without its line would be lost.
   if (seen_ids_.TakeBack(unsynced_ids_)) record_file_.CutUnsynced();
-  const int count = static_cast<int>(unsynced_ids_.size());
-  failures_.unstoredRecords += count;
-  {
-    std::lock_guard<std::mutex> lock(tally_mutex_);
-    tally_.stored -= count;
-    tally_.unstored += count;
-  }
-  SetStatus(window_.RowCount(kRecordList));
+  status_.Unstore(static_cast<int>(unsynced_ids_.size()));
 }
 
 void RecordHandling::AddListRow(const FeedRecord& record) {
@@ -201,32 +173,6 @@ void RecordHandling::AddListRow(const FeedRecord& record) {
     row = window_.RowCount(kRecordList) - 1;
     window_.SetCellText(kRecordList, row, column++, *field);
   }
-}
-
-void RecordHandling::ShowProgress() {
-  int rows = window_.RowCount(kRecordList);
-  SetStatus(rows);
-  if (rows > 0) window_.MakeRowVisible(kRecordList, rows - 1);
-}
-
-void RecordHandling::FetchEnded(const FetchOutcome& outcome) {
-  if (!outcome.fed) {
-    ++failures_.failedFetches;
-    failures_.lastFetchFailure = outcome.shortReason;
-  }
-  {
-    std::lock_guard<std::mutex> lock(tally_mutex_);
-    ++(outcome.fed ? tally_.fetchesFed : tally_.fetchesFailed);
-    if (!outcome.fed) tally_.lastFetchFailure = outcome.reason;
-  }
-  SetStatus(window_.RowCount(kRecordList));
-}
-
-void RecordHandling::SetStatus(int rows) {
-  status_shows_failure_ = failures_.unstoredRecords > 0 ||
-                          failures_.seenIdsUnstored ||
-                          failures_.failedFetches > 0;
-  window_.SetLabelCaption(kStatusLabel, StatusLine(rows, failures_));
 }
 
 void RecordHandling::RestoreSeenIds() {
@@ -246,8 +192,7 @@ bool RecordHandling::SaveSeenIds() {
   // copy held the lock).
   bool saved = lock ? seen_ids_.Save(kBusyFileWait) : !seen_ids_.NeedsSave();
   lock.reset();
-  SetSeenIdsUnstored(!saved);
-  if (!saved || status_shows_failure_) SetStatus(window_.RowCount(kRecordList));
+  status_.SetSeenIdsUnstored(!saved);
   return saved;
 }
 

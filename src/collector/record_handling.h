@@ -25,11 +25,11 @@
 // - The list replaces the seen-id file only under the lock. A save left
 //   out for want of the lock fails only when the file lacks some of the
 //   list (SeenIdList::NeedsSave).
-// It also counts what each fetch came to (fetch_outcome.h) and keeps the
-// status line (status_line.h), which says what could not be stored until
-// the next run starts; the rows are shown all the same.
+// It counts every record into the run's tally (run_status.h), whose status
+// line says what could not be stored until the next run starts; the rows
+// are shown all the same.
 //
-// Threads: RestoreSeenIds on the window's thread before any run; Tally and
+// Threads: RestoreSeenIds on the window's thread before any run;
 // EndWaitsBy on any thread; the other calls on the collection run's thread,
 // one run at a time. What it does to the window for every record (a row,
 // the status line, the check box) never waits for the window's thread;
@@ -45,11 +45,10 @@
 #include <vector>
 
 #include "collector/feed_record.h"
-#include "collector/fetch_outcome.h"
 #include "collector/main_window.h"
 #include "collector/record_file.h"
+#include "collector/run_status.h"
 #include "collector/seen_id_list.h"
-#include "collector/status_line.h"
 #include "text/file_store.h"
 #include "text/text_primitives.h"
 
@@ -60,23 +59,11 @@ namespace feed {
 inline constexpr std::chrono::milliseconds kHoldFilesAtMost{200};
 inline constexpr std::chrono::milliseconds kLetFilesGo{2 * kBusyFileRetry};
 
-// What a run did with its fetches and records, since the run began.
-struct RunTally {
-  int shown = 0;       // rows added
-  int stored = 0;      // records stored, with their ids (check box checked)
-  int duplicates = 0;  // records dropped as seen before (check box checked)
-  int unstored = 0;    // records shown that could not be stored
-  bool seenIdsUnstored = false;  // the seen-id list could not be stored
-  int fetchesFed = 0;            // fetches whose reply held an item
-  int fetchesFailed = 0;         // the others
-  Text lastFetchFailure;         // the reason of the last failed fetch
-};
-
 class RecordHandling {
  public:
-  // |window| and |files| must outlive this object; |directory| holds the
-  // two files.
-  RecordHandling(MainWindow& window, Text directory,
+  // |window|, |status| and |files| must outlive this object; |directory|
+  // holds the two files.
+  RecordHandling(MainWindow& window, RunStatus& status, Text directory,
                  FileStore& files = DiskFiles());
   RecordHandling(const RecordHandling&) = delete;
   RecordHandling& operator=(const RecordHandling&) = delete;
@@ -85,8 +72,8 @@ class RecordHandling {
   Text SeenIdFilePath() const;
   Text LockFilePath() const;
 
-  // A run begins: what failed in earlier runs is forgotten (and no longer
-  // shown), and busy files are waited for again.
+  // A run begins: the tally starts again (RunStatus::BeginRun), and busy
+  // files are waited for again.
   void BeginRun();
 
   // Drops a record without an id (or with one that holds a line break or
@@ -100,24 +87,13 @@ class RecordHandling {
   // user_id, photo_id, caption, time and main_mv_url.
   void AddListRow(const FeedRecord& record);
 
-  // Sets the status line to the list's row count (and what failed) and
-  // scrolls to the last row.
-  void ShowProgress();
-
-  // Counts what a fetch came to and sets the status line, after every
-  // fetch: a run that gets no item still says why.
-  void FetchEnded(const FetchOutcome& outcome);
-
   // While the check box is checked, makes the seen-id file's ids the whole
   // seen-id list.
   void RestoreSeenIds();
 
   // Writes the seen-id list to the seen-id file, whatever the check box
-  // says; false when it was not written, which the status line then says.
+  // says; false when it was not written, which the tally then says.
   bool SaveSeenIds();
-
-  // The run's counts so far; all zero until a run begins. Any thread.
-  RunTally Tally() const;
 
   // Forces the record file to disk and lets go of the two files and the
   // lock. The run calls it whenever it stops handling records for a while
@@ -140,11 +116,6 @@ class RecordHandling {
   // After a failed sync: the records stored since the last one that did
   // not fail are taken back, ids first, and counted as not stored.
   void TakeBackUnsynced();
-  // Sets the status line; |rows| is the list's row count.
-  void SetStatus(int rows);
-  // Counts one more of what |field| names.
-  void Count(int RunTally::*field);
-  void SetSeenIdsUnstored(bool unstored);
   // A record shown but not stored: counted, and the files let go.
   void NotStored();
   // How long the next try of a file waits while it is busy.
@@ -153,6 +124,7 @@ class RecordHandling {
   }
 
   MainWindow& window_;
+  RunStatus& status_;
   FileStore& files_;
   const Text directory_;
   WaitDeadline deadline_;
@@ -165,13 +137,8 @@ class RecordHandling {
   std::vector<std::string> unsynced_ids_;
 
   // The run's thread.
-  RunFailures failures_;
-  bool status_shows_failure_ = false;
   bool record_file_gave_up_ = false;
   bool seen_id_file_gave_up_ = false;
-
-  mutable std::mutex tally_mutex_;
-  RunTally tally_;  // guarded by tally_mutex_
 };
 
 }  // namespace feed

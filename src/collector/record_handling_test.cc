@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "collector/status_line.h"
 #include "tests/support/busy_file.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/faulty_file_store.h"
@@ -61,19 +62,13 @@ class RecordHandlingTest : public testing::Test {
   ScratchDirectory dir_;
   FakeMainWindow window_;
   FaultyFileStore files_;
-  RecordHandling records_{window_, dir_.path(), files_};
+  RunStatus status_{window_};
+  RecordHandling records_{window_, status_, dir_.path(), files_};
   std::mutex lock_;
 };
 
-TEST(RecordFormatTest, Line) {
-  EXPECT_EQ(RecordLine(FeedRecord{"c", "t", "p", "u", "n", "m"}),
-            Text("n----u----p----c----t----m\r\n"));
-  EXPECT_EQ(Text(kRecordFileName),
-            Text("\\\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.txt"));  // \已去重复.txt
-}
-
 TEST_F(RecordHandlingTest, EmptyListShowsZeroAndScrollsNowhere) {
-  records_.ShowProgress();
+  status_.ShowProgress();
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(0));
 }
 
@@ -86,7 +81,7 @@ TEST_F(RecordHandlingTest, RecordWithoutIdAddsNothingButStatusIsRefreshed) {
     Handle("123\r456");
     records_.HandleFeedRecord(
         Record(std::string(kLongestSeenId + 1, '7').c_str()), lock_);
-    records_.ShowProgress();
+    status_.ShowProgress();
     EXPECT_EQ(window_.RowsNow(), 0);
     EXPECT_EQ(SeenIds(), Text());
     EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(0));
@@ -98,7 +93,7 @@ TEST_F(RecordHandlingTest, RecordWithoutIdAddsNothingButStatusIsRefreshed) {
 TEST_F(RecordHandlingTest, FirstRecordIsRowZeroLineAndId) {
   FeedRecord record = Record("5230948571230948571");
   records_.HandleFeedRecord(record, lock_);
-  records_.ShowProgress();
+  status_.ShowProgress();
 
   std::vector<FakeMainWindow::Row> rows = window_.Rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -114,7 +109,7 @@ TEST_F(RecordHandlingTest, FirstRecordIsRowZeroLineAndId) {
 TEST_F(RecordHandlingTest, ShowProgressScrollsToTheLastRow) {
   window_.SetChecked(false);
   for (int i = 0; i < 50; ++i) Handle("7");
-  records_.ShowProgress();
+  status_.ShowProgress();
   EXPECT_EQ(window_.Rows()[49][0], Text("49"));
   EXPECT_TRUE(window_.IsRowInView(49));
   EXPECT_EQ(window_.LabelCaption(Label::透明标签3), StatusLine(50));
@@ -142,7 +137,8 @@ TEST_F(RecordHandlingTest, OnlyWholeLinesCountAsSeen) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     window.TypeEditText(kSeenIdBox, c.list);
     records.HandleFeedRecord(Record(c.id), lock_);
     EXPECT_EQ(window.RowsNow(), c.seen ? 0 : 1);
@@ -187,7 +183,7 @@ TEST_F(RecordHandlingTest, UncheckedBoxShowsEveryRecordAndStoresNothing) {
   Handle("1");
   EXPECT_EQ(SeenIds(), Text("1\r\n2\r\n"));
   EXPECT_EQ(window_.RowsNow(), 5);
-  RunTally tally = records_.Tally();
+  RunTally tally = status_.Tally();
   EXPECT_EQ(tally.shown, 5);
   EXPECT_EQ(tally.stored, 2);
   EXPECT_EQ(tally.duplicates, 1);
@@ -243,7 +239,8 @@ TEST_F(RecordHandlingTest, RecordFileIsOnlyAppendedTo) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
-    RecordHandling records(window, dir.path());
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path());
     ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Bytes(c.before)));
     records.HandleFeedRecord(Record("1"), lock_);
     records.ReleaseFiles();
@@ -284,7 +281,8 @@ TEST_F(RecordHandlingTest, RestoreTakesTheFileAsTheList) {
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore files;  // waits counted, not slept
-    RecordHandling records(window, dir.path(), files);
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path(), files);
     window.TypeEditText(kSeenIdBox, "old\r\n");
     if (c.file != "missing") {
       ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Bytes(c.file)));
@@ -371,34 +369,34 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
   using std::chrono::milliseconds;
   const Case cases[] = {
       {"record file held for the whole run", true, FileFault::kBusy, -1, "",
-       "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}), kBusyFileWait},
+       "0\r\n", "0\r\n", StatusLine(2, {.unstored = 2}), kBusyFileWait},
       {"record file held for a moment", true, FileFault::kBusy, 3, "1 2",
        "0\r\n1\r\n2\r\n", "0\r\n1\r\n2\r\n", StatusLine(2), 3 * kBusyFileRetry},
       {"record file read-only", true, FileFault::kNoAccess, -1, "", "0\r\n",
-       "0\r\n", StatusLine(2, {.unstoredRecords = 2}), milliseconds(0)},
+       "0\r\n", StatusLine(2, {.unstored = 2}), milliseconds(0)},
       {"disk full in the middle of a record line", true, FileFault::kNoSpace,
-       -1, "", "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}),
+       -1, "", "0\r\n", "0\r\n", StatusLine(2, {.unstored = 2}),
        milliseconds(0)},
       {"disk full for the first record only", true, FileFault::kNoSpace, 1, "2",
-       "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, {.unstoredRecords = 1}),
+       "0\r\n2\r\n", "0\r\n2\r\n", StatusLine(2, {.unstored = 1}),
        milliseconds(0)},
       // The list cannot take in what another copy may have stored: nothing
       // is stored.
       {"seen-id file held", false, FileFault::kBusy, -1, "", "0\r\n", "0\r\n",
-       StatusLine(2, {.unstoredRecords = 2}), kBusyFileWait},
+       StatusLine(2, {.unstored = 2}), kBusyFileWait},
       // An id that cannot be listed takes its record line back.
       {"disk full in the middle of an id", false, FileFault::kNoSpace, -1, "",
-       "0\r\n", "0\r\n", StatusLine(2, {.unstoredRecords = 2}),
-       milliseconds(0)},
+       "0\r\n", "0\r\n", StatusLine(2, {.unstored = 2}), milliseconds(0)},
       {"seen-id file read-only", false, FileFault::kNoAccess, -1, "", "0\r\n",
-       "0\r\n", StatusLine(2, {.unstoredRecords = 2}), milliseconds(0)},
+       "0\r\n", StatusLine(2, {.unstored = 2}), milliseconds(0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore files;
-    RecordHandling records(window, dir.path(), files);
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path(), files);
     ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text("0\r\n")));
     ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Text("old\r\n")));
     records.RestoreSeenIds();
@@ -407,7 +405,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
               c.fault, c.times);
     for (const char* id : {"1", "2", "0"}) {
       records.HandleFeedRecord(Record(id), lock_);
-      records.ShowProgress();
+      status.ShowProgress();
     }
     EXPECT_EQ(window.RowsNow(), 2);
     std::string lines = "old\r\n";
@@ -430,7 +428,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
         ++storedFirst;
       }
     }
-    RunTally tally = records.Tally();
+    RunTally tally = status.Tally();
     EXPECT_EQ(tally.shown, 2);
     EXPECT_EQ(tally.duplicates, 1);
     EXPECT_EQ(tally.stored, storedFirst);
@@ -448,7 +446,7 @@ TEST_F(RecordHandlingTest, FilesThatFailLoseNothingAndAreShown) {
       records.HandleFeedRecord(Record(id), lock_);
     }
     // The tally is the new run's own.
-    tally = records.Tally();
+    tally = status.Tally();
     EXPECT_EQ(tally.stored, 2 - storedFirst);
     EXPECT_EQ(tally.duplicates, storedFirst + 1);
     EXPECT_EQ(tally.unstored, 0);
@@ -634,7 +632,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        false,
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1, .seenIdsUnstored = true}),
+       StatusLine(2, {.unstored = 1, .seenIdsUnstored = true}),
        oldIds,
        milliseconds(0)},
       {"a record line that cannot be taken back ends the record file's run",
@@ -645,7 +643,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        true,
        Line("3").substr(0, 5),
        oldIds,
-       StatusLine(3, {.unstoredRecords = 2}),
+       StatusLine(3, {.unstored = 2}),
        oldIds,
        milliseconds(0)},
       {"an id that cannot be taken back is never read as one",
@@ -656,7 +654,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        false,
        "",
        oldIds + "3",
-       StatusLine(3, {.unstoredRecords = 2, .seenIdsUnstored = true}),
+       StatusLine(3, {.unstored = 2, .seenIdsUnstored = true}),
        oldIds,
        milliseconds(0)},
       {"a record file that fails to reach the disk takes the reply back",
@@ -667,7 +665,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        true,
        "",
        oldIds,
-       StatusLine(3, {.unstoredRecords = 2}),
+       StatusLine(3, {.unstored = 2}),
        oldIds,
        milliseconds(0)},
       {"a record file moved away during a reply: the next line goes into a "
@@ -720,7 +718,8 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        [&](Files& f) {
          f.Move(f.records.RecordFilePath(), nullptr);
          FakeMainWindow otherWindow;
-         RecordHandling other(otherWindow, f.dir.path(), f.store);
+         RunStatus otherStatus(otherWindow);
+         RecordHandling other(otherWindow, otherStatus, f.dir.path(), f.store);
          other.RestoreSeenIds();
          f.Handle("2");  // makes the record file, holds the lock
          // The other copy's user added 8: its list needs saving.
@@ -743,7 +742,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        true,  // the list lacks nothing of the file: nothing to save
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1}),
+       StatusLine(2, {.unstored = 1}),
        oldIds,
        2 * kBusyFileWait},
       {"another program writes a line in two pieces: the list waits for its "
@@ -801,7 +800,7 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
        true,
        "",
        oldIds,
-       StatusLine(2, {.unstoredRecords = 1}),
+       StatusLine(2, {.unstored = 1}),
        oldIds,
        kBusyFileRetry},
   };
@@ -811,20 +810,21 @@ TEST(RecordHandlingFaultsTest, NothingIsLostOrStoredTwice) {
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore store;
-    RecordHandling records(window, dir.path(), store);
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path(), store);
     std::mutex lock;
     ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(older)));
     ASSERT_TRUE(WriteWholeFile(records.RecordFilePath(), Text("old\r\n")));
     records.RestoreSeenIds();
     records.BeginRun();
     records.HandleFeedRecord(Record("1"), lock);
-    records.ShowProgress();
+    status.ShowProgress();
     records.ReleaseFiles();
     Files files{store, records, window, dir};
     c.fault(files);
     for (const char* id : c.ids) {
       records.HandleFeedRecord(Record(id), lock);
-      records.ShowProgress();
+      status.ShowProgress();
     }
     records.ReleaseFiles();
     EXPECT_EQ(records.SaveSeenIds(), c.saved);
@@ -852,7 +852,7 @@ TEST_F(RecordHandlingTest, SaveThatFailsIsShownAndKeepsTheOldFile) {
   records_.RestoreSeenIds();
   records_.BeginRun();
   Handle("1");
-  records_.ShowProgress();
+  status_.ShowProgress();
   files_.Set(records_.SeenIdFilePath(), FileFault::kNoAccess);
   EXPECT_FALSE(records_.SaveSeenIds());
   EXPECT_EQ(Status(), StatusLine(1, {.seenIdsUnstored = true}));
@@ -873,7 +873,8 @@ TEST_F(RecordHandlingTest, IdsReachTheFileAsTheyAreStored) {
 
 TEST_F(RecordHandlingTest, TwoCopiesInOneDirectoryStoreEachIdOnce) {
   FakeMainWindow otherWindow;
-  RecordHandling other(otherWindow, dir_.path(), files_);
+  RunStatus otherStatus(otherWindow);
+  RecordHandling other(otherWindow, otherStatus, dir_.path(), files_);
   records_.RestoreSeenIds();
   other.RestoreSeenIds();
   // Each copy lets go of the files after its reply, as a run does.

@@ -2,17 +2,12 @@
 
 #include <cstdint>
 
+#include "text/ascii_number.h"
+
 namespace feed {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void AppendUtf8(uint32_t code, std::string& out) {
   if (code < 0x80) {
@@ -72,8 +67,8 @@ size_t AnsiCEscape(std::string_view text, size_t i, std::string& out) {
     uint32_t value = 0;
     size_t end = next;
     while (end < text.size() && end < next + digits &&
-           HexValue(text[end]) >= 0) {
-      value = value * 16 + static_cast<uint32_t>(HexValue(text[end++]));
+           HexDigitValue(text[end]) >= 0) {
+      value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[end++]));
     }
     if (end == next) {
       out += '\\';

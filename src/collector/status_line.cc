@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_scan.h"
+
 namespace feed {
 namespace {
 
@@ -16,7 +18,7 @@ constexpr char kSeenIdsUnstored[] =
     " \xC8\xA5\xD6\xD8\xB8\xB4\xCE\xB4\xB1\xA3\xB4\xE6";
 constexpr char kFailedFetches[] = " \xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC:";
 constexpr char kTimes[] = " \xB4\xCE";
-constexpr std::string_view kEllipsis = "\xA1\xAD";
+using scan::kEllipsis;
 
 // Shorter words for the same counts, for a label too narrow for the
 // whole line: "未存:", "去重未存" and "失败:".
@@ -28,9 +30,7 @@ constexpr char kFailedShort[] = " \xCA\xA7\xB0\xDC:";
 std::vector<size_t> CharacterEnds(std::string_view text) {
   std::vector<size_t> ends;
   for (size_t i = 0; i < text.size();) {
-    bool doubleByte =
-        static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size();
-    i += doubleByte ? 2 : 1;
+    i += scan::CharacterLength(text, i);
     ends.push_back(i);
   }
   return ends;
@@ -133,18 +133,18 @@ std::optional<Text> CutReason(const std::string& head, std::string_view reason,
 
 }  // namespace
 
-Text StatusLine(int rowCount, const RunFailures& failures) {
+Text StatusLine(int rowCount, const RunTally& tally) {
   std::string line = kStatusPrefix + NumberToText(rowCount).str() + kRowsSuffix;
-  if (failures.unstoredRecords > 0) {
-    line += kUnstoredRecords + NumberToText(failures.unstoredRecords).str() +
+  if (tally.unstored > 0) {
+    line += kUnstoredRecords + NumberToText(tally.unstored).str() +
             kRowsSuffix;
   }
-  if (failures.seenIdsUnstored) line += kSeenIdsUnstored;
-  if (failures.failedFetches > 0) {
+  if (tally.seenIdsUnstored) line += kSeenIdsUnstored;
+  if (tally.fetchesFailed > 0) {
     line +=
-        kFailedFetches + NumberToText(failures.failedFetches).str() + kTimes;
-    if (!failures.lastFetchFailure.empty()) {
-      line += "(" + failures.lastFetchFailure.str() + ")";
+        kFailedFetches + NumberToText(tally.fetchesFailed).str() + kTimes;
+    if (!tally.lastFetchShortFailure.empty()) {
+      line += "(" + tally.lastFetchShortFailure.str() + ")";
     }
   }
   return Text(std::move(line));

@@ -10,25 +10,16 @@
 
 #include <functional>
 
+#include "collector/run_tally.h"
 #include "text/text_primitives.h"
 
 namespace feed {
 
-// What a run could not do, as the status line tells it.
-struct RunFailures {
-  int unstoredRecords = 0;  // records shown but not stored
-  bool seenIdsUnstored = false;
-  int failedFetches = 0;
-  // The last failed fetch's reason in its short form
-  // (FetchOutcome::shortReason).
-  Text lastFetchFailure{};
-};
-
 // "采集到:" n " 条" exactly while nothing failed; then, as far as each
 // applies, " 未保存:" and the unstored records " 条", " 去重复未保存", and
 // " 请求失败:" with the failed fetches, " 次" and the last reason in
-// brackets. Never cut: see FitStatusLine.
-Text StatusLine(int rowCount, const RunFailures& failures = {});
+// brackets (its short form). Never cut: see FitStatusLine.
+Text StatusLine(int rowCount, const RunTally& tally = {});
 
 // How wide |text| (code page 936) is as a label shows it, in pixels.
 using TextWidth = std::function<int(const Text& text)>;

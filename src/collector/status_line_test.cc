@@ -18,31 +18,38 @@ int BytesWide(const Text& text) { return static_cast<int>(text.view().size()); }
 TEST(StatusLineTest, SaysTheRowsThenWhatFailed) {
   struct Case {
     int rows;
-    RunFailures failures;
+    RunTally failures;
     const char* line;  // UTF-8
   } cases[] = {
       {0, {}, "采集到:0 条"},
       {1234, {}, "采集到:1234 条"},
       // A reason alone, without failed fetches, shows nothing.
-      {5, {0, false, 0, Gbk("操作太快了")}, "采集到:5 条"},
-      {35, {12, true, 0, Text()}, "采集到:35 条 未保存:12 条 去重复未保存"},
+      {5, {.lastFetchShortFailure = Gbk("操作太快了")}, "采集到:5 条"},
       {35,
-       {0, false, 3, Gbk("操作太快了")},
+       {.unstored = 12, .seenIdsUnstored = true},
+       "采集到:35 条 未保存:12 条 去重复未保存"},
+      {35,
+       {.fetchesFailed = 3, .lastFetchShortFailure = Gbk("操作太快了")},
        "采集到:35 条 请求失败:3 次(操作太快了)"},
       {0,
-       {0, false, 1, Gbk("HTTP 500")},
+       {.fetchesFailed = 1, .lastFetchShortFailure = Gbk("HTTP 500")},
        "采集到:0 条 请求失败:1 次(HTTP 500)"},
       // Never cut here, however long.
       {0,
-       {0, false, 3, Gbk("711 192.0.2.1:80 发送请求失败! 发送请求失败!")},
+       {.fetchesFailed = 3,
+        .lastFetchShortFailure =
+            Gbk("711 192.0.2.1:80 发送请求失败! 发送请求失败!")},
        "采集到:0 条 请求失败:3 次(711 192.0.2.1:80 发送请求失败! "
        "发送请求失败!)"},
       {1000000,
-       {1000000, true, 99999, Gbk("操作太快了")},
+       {.unstored = 1000000,
+        .seenIdsUnstored = true,
+        .fetchesFailed = 99999,
+        .lastFetchShortFailure = Gbk("操作太快了")},
        "采集到:1000000 条 未保存:1000000 条 去重复未保存 请求失败:99999 "
        "次(操作太快了)"},
       // A failed fetch without a reason has no brackets.
-      {2, {0, false, 1, Text()}, "采集到:2 条 请求失败:1 次"},
+      {2, {.fetchesFailed = 1}, "采集到:2 条 请求失败:1 次"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -109,7 +116,10 @@ TEST(StatusLineTest, FitsTheLabelCountsFirst) {
 TEST(StatusLineTest, ACutReasonIsTheLongestThatFitsAndEndsInAnEllipsis) {
   std::string reason;
   for (int i = 0; i < 150; ++i) reason += i % 3 == 1 ? "\xB2\xD9" : "W";
-  Text line = StatusLine(35, {2, true, 3, Text(reason)});
+  Text line = StatusLine(35, {.unstored = 2,
+                              .seenIdsUnstored = true,
+                              .fetchesFailed = 3,
+                              .lastFetchShortFailure = Text(reason)});
   // The counts in their three forms.
   const Text heads[] = {
       Gbk("采集到:35 条 未保存:2 条 去重复未保存 请求失败:3 次"),

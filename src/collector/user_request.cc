@@ -1,6 +1,9 @@
 #include "collector/user_request.h"
 
+#include <optional>
+
 #include "text/ascii_case.h"
+#include "text/ascii_number.h"
 #include "web/web_request.h"
 
 namespace feed {
@@ -59,13 +62,8 @@ std::string CheckUrl(std::string& url) {
   if (port_colon != std::string_view::npos &&
       authority.find(']', port_colon) == std::string_view::npos) {
     std::string_view port = authority.substr(port_colon + 1);
-    int number = 0;
-    bool digits = !port.empty() && port.size() <= 5 && port[0] != '0';
-    for (char c : port) {
-      if (c < '0' || c > '9') digits = false;
-      if (digits) number = number * 10 + (c - '0');
-    }
-    if (!digits || number > 65535) {
+    std::optional<int> number = DecimalUpTo(port, 65535);
+    if (!number || *number == 0) {
       return "the URL's port is not a number from 1 to 65535";
     }
     authority = authority.substr(0, port_colon);

@@ -9,8 +9,8 @@
 namespace feed {
 
 // Exit code of a process ended by FatalError: "internal software error" in
-// the BSD convention, apart from the codes a run without a window ends with
-// (0 to 3), so that a scheduler can tell a stop from a failure.
+// the BSD convention. The program's other exit statuses are small numbers
+// (command_line.h), so a scheduler can tell this end from theirs.
 inline constexpr int kFatalExitCode = 70;
 
 // Shows |message| to the user through the installed reporter (standard error

@@ -11,20 +11,8 @@
 // one) holds for a moment is waited for, briefly.
 //
 // Threads: DiskFiles keeps nothing between calls, so any thread may call
-// it; a WritableFile belongs to one thread at a time. The program calls
-// this from:
-// - the collection run's thread: record handling (record_file.h,
-//   seen_id_list.h) holds, appends to, cuts back and forces the two files
-//   for every record, takes in what the seen-id file holds, and saves the
-//   list when the run ends, also when a close or an interrupt stopped it;
-// - the window's thread at start-up, before any run: the seen-id file is
-//   read into the list (in a run without a window, the thread that runs
-//   the headless window's loop);
-// - the window's thread at close (a close asked by a signal too, without
-//   a window): WaitDeadline::Set only, so that the run's waits end in
-//   time.
-// The seen-id box's view, on the window's thread, works from the list in
-// memory and never reaches the files.
+// it; a WritableFile belongs to one thread at a time. Which threads reach
+// which files is for the code that keeps them to say.
 
 #ifndef FEED_COLLECTOR_TEXT_FILE_STORE_H_
 #define FEED_COLLECTOR_TEXT_FILE_STORE_H_

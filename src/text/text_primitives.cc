@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "text/ascii_case.h"
 #include "text/fatal_error.h"
 #include "text/text_scan.h"
 
@@ -98,7 +99,9 @@ int CompareText(const Text& first, const Text& second, bool caseSensitive) {
       int trail = pos + 1 < s.size() ? static_cast<unsigned char>(s[pos + 1]) : 0;
       return (c << 8) | trail;
     }
-    return static_cast<int>(caseSensitive ? c : scan::FoldAscii(c));
+    return static_cast<int>(
+        caseSensitive ? c
+                      : static_cast<unsigned char>(LowerAscii(s[pos])));
   };
   std::string_view a = first.view();
   std::string_view b = second.view();

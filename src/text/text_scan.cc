@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define FEED_SCAN_SSE2 1
@@ -54,8 +56,7 @@ size_t FindBytes(std::string_view hay, std::string_view needle, size_t from) {
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(static_cast<unsigned char>(a[i])) !=
-        FoldAscii(static_cast<unsigned char>(b[i]))) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
       return false;
     }
   }
@@ -79,6 +80,16 @@ size_t FindFoldedStepping(std::string_view hay, std::string_view needle,
 }
 
 }  // namespace
+
+size_t LongestStartWithin(std::string_view text, size_t bytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t next = end + CharacterLength(text, end);
+    if (next > bytes) break;
+    end = next;
+  }
+  return end;
+}
 
 size_t FindAtCharacterStart(std::string_view hay, std::string_view needle,
                             size_t from, bool fold) {

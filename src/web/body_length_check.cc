@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "text/ascii_case.h"
+#include "text/ascii_number.h"
+#include "web/status_code.h"
 
 namespace feed {
 namespace {
@@ -12,16 +14,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
          LowerAscii(text.substr(0, prefix.size())) == LowerAscii(prefix);
 }
 
-// The decimal number that is the whole of |text|; -1 otherwise.
-int64_t WholeNumber(std::string_view text) {
-  if (text.empty() || text.size() > 18) return -1;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -31,14 +23,9 @@ bool BodyShorterThanAnnounced(const Text& rawHeaders, int64_t bodyLength,
   std::string_view text = rawHeaders.view();
   size_t end = text.find("\r\n");
   std::string_view statusLine = text.substr(0, end);
-  // "HTTP/1.1 204 No Content": the code follows the first blank.
-  size_t blank = statusLine.find(' ');
-  if (blank != std::string_view::npos) {
-    std::string_view code = statusLine.substr(blank + 1, 3);
-    if (code.size() == 3 &&
-        (code[0] == '1' || code == "204" || code == "304")) {
-      return false;
-    }
+  std::optional<int> code = StatusLineCode(statusLine);
+  if (code && ((*code >= 100 && *code < 200) || *code == 204 || *code == 304)) {
+    return false;
   }
   int64_t announced = -1;
   while (end != std::string_view::npos) {
@@ -47,7 +34,8 @@ bool BodyShorterThanAnnounced(const Text& rawHeaders, int64_t bodyLength,
     std::string_view line = text.substr(start, end - start);
     if (StartsWithIgnoringCase(line, "Transfer-Encoding:")) return false;
     if (announced < 0 && StartsWithIgnoringCase(line, "Content-Length:"))
-      announced = WholeNumber(TrimSpacesAndTabs(line.substr(15)));
+      announced =
+          WholeDecimal(TrimSpacesAndTabs(line.substr(15)), 18).value_or(-1);
   }
   return announced > bodyLength;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/ascii_case.h"
+
 namespace feed {
 namespace {
 
@@ -49,10 +51,7 @@ constexpr CharsetName kCharsets[] = {
 std::span<const CharsetName> KnownCharsets() { return kCharsets; }
 
 int CodePageOfCharset(const Text& name) {
-  std::string lower(name.view());
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string lower = LowerAscii(name.view());
   for (const CharsetName& charset : kCharsets) {
     if (lower == charset.name) return charset.codePage;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/ascii_case.h"
+#include "web/status_code.h"
 
 namespace feed {
 namespace {
@@ -63,19 +64,6 @@ std::string_view HeaderValue(std::string_view line) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return std::string_view();
   return TrimSpacesAndTabs(line.substr(colon + 1));
-}
-
-// "HTTP/1.1 302 Found": up to three digits after the first blank.
-int StatusCode(std::string_view statusLine) {
-  int code = 0;
-  size_t blank = statusLine.find(' ');
-  std::string_view digits =
-      blank == std::string_view::npos ? "" : statusLine.substr(blank + 1, 3);
-  for (char c : digits) {
-    if (c < '0' || c > '9') break;
-    code = code * 10 + (c - '0');
-  }
-  return code;
 }
 
 }  // namespace
@@ -248,7 +236,7 @@ void ReportedHeaders::Add(std::string_view line, bool followsRedirects) {
     return;
   }
   if (block_.empty()) return;
-  int code = StatusCode(block_[0]);
+  int code = StatusLineCode(block_[0]).value_or(0);
   bool interim = code >= 100 && code < 200 && code != 101;
   bool followed = false;
   if (followsRedirects && code >= 300 && code < 400) {
