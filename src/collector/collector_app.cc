@@ -24,7 +24,7 @@ struct CollectorApp::RunState {
 CollectorApp::CollectorApp(MainWindow& window, CollectorSettings settings)
     : window_(window),
       settings_(std::move(settings)),
-      records_(window, settings_.directory) {}
+      records_(window, settings_.directory, DiskFiles(), settings_.exports) {}
 
 CollectorApp::~CollectorApp() {
   std::shared_ptr<RunState> run;
