@@ -5,6 +5,7 @@
 #include "collector/feed_record.h"
 #include "collector/fetch_outcome.h"
 #include "collector/json_closed.h"
+#include "collector/record_exports.h"
 #include "text/code_page.h"
 
 #ifndef FEED_API_HOST
@@ -61,16 +62,32 @@ void CollectionRun(MainWindow& window, RecordHandling& records,
     report.cut = report.statusText == Text(kBodyReadFailedStatus) ||
                  !JsonClosed(reply.view());
     // The reply goes once it is cut into pieces: a large one is not held
-    // twice while its records are handled.
-    TextArray pieces =
-        SplitText(Utf8ToGbk(std::exchange(reply, Text())), kPieceSeparator);
+    // twice while its records are handled, unless the exports take their
+    // fields from it.
+    const bool exporting = records.exports().any();
+    TextArray pieces = SplitText(
+        Utf8ToGbk(exporting ? reply : std::exchange(reply, Text())),
+        kPieceSeparator);
+    std::vector<std::string_view> utf8Pieces;
+    if (exporting) utf8Pieces = ReplyPieces(reply.view());
+    // Both are cut at the same places, unless a character outside code
+    // page 936 turned into an ASCII look-alike of the separator; the
+    // exports then take each record's own fields.
+    const bool paired =
+        utf8Pieces.size() == static_cast<size_t>(pieces.Count());
     int count = pieces.Count();
     if (count > 0) report.replyHead = pieces[1];
     if (report.cut && count > 0) --count;
     for (int piece = 1; piece <= count && !stop.Requested(); ++piece) {
       FeedRecord record = ExtractFeedRecord(pieces[piece]);
       if (!record.photo_id.empty()) ++report.items;
-      records.HandleFeedRecord(record, recordLock);
+      if (exporting && paired && !record.photo_id.empty()) {
+        ExportRecord exported = ExtractExportRecord(
+            utf8Pieces[static_cast<size_t>(piece - 1)], record);
+        records.HandleFeedRecord(record, &exported, recordLock);
+      } else {
+        records.HandleFeedRecord(record, recordLock);
+      }
       status.ShowProgress();
     }
     // Nobody else gets the files during the pause otherwise.

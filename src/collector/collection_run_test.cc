@@ -362,3 +362,56 @@ TEST_F(CollectionRunTest, StopDuringARecordFinishesThatRecordOnly) {
 
 }  // namespace
 }  // namespace feed
+
+namespace feed {
+namespace {
+
+// The same replies with and without the exports: the record file is the
+// same, and the exports hold what the reply held, every character.
+TEST(CollectionRunExportsTest, ExportsKeepTheRepliesOwnCharacters) {
+  const std::string grin = "\xF0\x9F\x98\x80";
+  std::string items = Item("5230948571230948571", "a" + grin) + "," +
+                      Item("7", "b\\ud83d\\ude00") + "," +
+                      Item("8", "cut").substr(0, 40);
+  // The reply breaks off inside its last item: that piece is not handled.
+  std::string reply = "{\"result\":1,\"feeds\":[" + items;
+  Bytes recordFiles[2];
+  for (bool exporting : {false, true}) {
+    ScratchDirectory dir;
+    FakeMainWindow window;
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path(), DiskFiles(),
+                           RecordExports{exporting, exporting});
+    FakeFeed feed;
+    feed.answers = {{reply}};
+    window.TypeEditText(EditBox::编辑框_采集次数, "1");
+    std::mutex lock;
+    StopSignal stop;
+    CollectionRun(window, records, status, feed.Access(), lock, stop);
+    recordFiles[exporting] = ReadWholeFile(records.RecordFilePath());
+    if (!exporting) {
+      EXPECT_FALSE(dir.Exists("\xD2\xD1\xC8\xA5\xD6\xD8\xB8\xB4.jsonl"));
+      continue;
+    }
+    std::string jsonl(ReadWholeFile(records.JsonlFilePath()).view());
+    std::vector<std::string> names;
+    for (size_t at = 0; (at = jsonl.find("\"user_name\":\"", at)) !=
+                        std::string::npos;) {
+      at += 13;
+      names.push_back(jsonl.substr(at, jsonl.find('"', at) - at));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a" + grin, "b" + grin}));
+    EXPECT_NE(jsonl.find("\"photo_id\":\"5230948571230948571\""),
+              std::string::npos);
+    std::string csv(ReadWholeFile(records.CsvFilePath()).view());
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFuser_name,", 0), 0u);
+    EXPECT_NE(csv.find("a" + grin + ",\"=\"\"42\"\"\",\"=\"\"5230948571230948571"),
+              std::string::npos);
+  }
+  EXPECT_EQ(recordFiles[0], recordFiles[1]);
+  EXPECT_NE(recordFiles[0].view().find("a??" "----42----5230948571230948571"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace feed

@@ -25,7 +25,8 @@ CollectorApp::CollectorApp(MainWindow& window, CollectorSettings settings)
     : window_(window),
       settings_(std::move(settings)),
       status_(window),
-      records_(window, status_, settings_.directory) {}
+      records_(window, status_, settings_.directory, DiskFiles(),
+               settings_.exports) {}
 
 CollectorApp::~CollectorApp() {
   std::shared_ptr<RunState> run;

@@ -32,6 +32,8 @@ struct CollectorSettings {
   Text directory;
   // The feed service and the pauses.
   FeedAccess access;
+  // The files every stored record also goes to, beside the record file.
+  RecordExports exports;
   // How long a window closed during a run waits for it before the loop
   // ends all the same. The process must be gone within two seconds.
   std::chrono::milliseconds closeDeadline{1500};

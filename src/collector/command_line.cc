@@ -85,6 +85,10 @@ std::string SetRequest(Parse& parse, std::string_view value) {
   return SetSettingValue(parse.line.settings, "request", value);
 }
 
+std::string SetExport(Parse& parse, std::string_view value) {
+  return SetSettingValue(parse.line.settings, "export", value);
+}
+
 // --headless and --version decide the mode once every option is read.
 std::string AskHeadless(Parse& parse, std::string_view) {
   parse.headless = true;
@@ -105,6 +109,7 @@ constexpr Option kOptions[] = {
     {"--api-host", true, false, &SetApiHost},
     {"--proxy", true, false, &SetProxy},
     {"--request", true, false, &SetRequest},
+    {"--export", true, false, &SetExport},
 };
 
 }  // namespace
@@ -213,6 +218,8 @@ std::string UsageSynopsis(std::string_view program) {
          "       " + std::string(name.size(), ' ') +
          " [--api-host ADDRESS[:PORT] | --request FILE]"
          " [--proxy [USER:PASSWORD@]HOST:PORT]\n"
+         "       " + std::string(name.size(), ' ') +
+         " [--export none|jsonl|csv|jsonl,csv]\n"
          "       " +
          name + " --help | --version\n";
 }
@@ -247,9 +254,16 @@ std::string UsageText(std::string_view program) {
          "data folder)\n"
          "  --proxy [USER:PASSWORD@]HOST:PORT\n"
          "                 an HTTP proxy for every request\n"
-         "The same three settings last in feed-collector.ini in the data "
+         "  --export none|jsonl|csv|jsonl,csv\n"
+         "                 every stored record also goes, in UTF-8 with "
+         "every\n"
+         "                 character kept, to a .jsonl and/or a .csv file "
+         "beside\n"
+         "                 the record file, by its name (default none)\n"
+         "The same four settings last in feed-collector.ini in the data "
          "folder, one\n"
-         "\"key = value\" a line (api-host, request, proxy); the options go "
+         "\"key = value\" a line (api-host, request, proxy, export); the "
+         "options go\n"
          "over it.\n"
          "Progress goes to standard error, one summary line to standard "
          "output.\n"

@@ -44,7 +44,8 @@ struct CommandLine {
 //   --no-suppress          keep duplicates, store nothing (only with
 //                          --headless)
 //   --api-host ADDRESS[:PORT], --proxy [USER:PASSWORD@]HOST:PORT,
-//   --request FILE         the settings that last, window or not, each
+//   --request FILE, --export none|jsonl|csv|jsonl,csv
+//                          the settings that last, window or not, each
 //                          also as --name=VALUE (SetSettingValue reads them)
 //   --help, -h, --version
 // Each option is one row of a table with its own action. A later value
@@ -68,7 +69,7 @@ bool NamesNoHost(std::string_view address);
 
 // The usage, several lines each ended by "\n"; |program| is the name the
 // program was started by, as the user types it. The synopsis is its first
-// three lines, for a usage error.
+// four lines, for a usage error.
 std::string UsageText(std::string_view program);
 std::string UsageSynopsis(std::string_view program);
 

@@ -99,6 +99,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       // A double-byte character whose second byte is no digit.
       {Args({"--headless", "--count", "\xA3\xC1"}),
        "--count needs a number, not \xA3\xC1"},
+      {Args({"--export", "xlsx"}),
+       "--export needs none, jsonl, csv or jsonl,csv, not xlsx"},
+      {Args({"--export"}), "--export needs a value"},
       {Args({"--request"}), "--request needs a value"},
       {Args({"--request="}), "--request needs a value"},
       // No error shows a proxy's password.
@@ -216,7 +219,8 @@ TEST(CommandLineTest, UsageNamesTheProgramAndEveryOption) {
   for (const char* option :
        {"--count N", "--delay MS", "--no-suppress", "--help", "--version",
         "--api-host ADDRESS[:PORT]", "-DFEED_API_HOST=", "--request FILE",
-        "--proxy [USER:PASSWORD@]HOST:PORT", "feed-collector.ini"}) {
+        "--proxy [USER:PASSWORD@]HOST:PORT", "--export none|jsonl|csv|jsonl,csv",
+        "feed-collector.ini"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("built in: " + DefaultApiHost().str()),

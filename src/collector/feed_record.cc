@@ -7,14 +7,14 @@ namespace {
 
 // Markers and host names as Text values, made once: every piece of every
 // reply is searched for them.
-const Text kCaptionMarker = "caption\":\"";
-const Text kTimeMarker = "time\":\"";
-const Text kPhotoIdMarker = "photo_id\":";
-const Text kUserIdMarker = "user_id\":";
-const Text kUserNameMarker = "user_name\":\"";
-const Text kVideoMarker = "main_mv_url\":\"";
-const Text kStringEnd = "\",";
-const Text kNumberEnd = ",";
+const Text kCaptionMarker = marker::kCaption;
+const Text kTimeMarker = marker::kTime;
+const Text kPhotoIdMarker = marker::kPhotoId;
+const Text kUserIdMarker = marker::kUserId;
+const Text kUserNameMarker = marker::kUserName;
+const Text kVideoMarker = marker::kVideo;
+const Text kStringEnd = marker::kStringEnd;
+const Text kNumberEnd = marker::kNumberEnd;
 const Text kMp4 = "mp4";
 const Text kDotMp4 = ".mp4";
 const Text kListEnd = "]";

@@ -19,6 +19,20 @@ inline constexpr char kFirstCdnHost[] = "jsmov2.a.yximgs.com";
 inline constexpr char kSecondCdnHost[] = "alimov2.a.yximgs.com";
 inline constexpr char kThirdCdnHost[] = "txmov2.a.yximgs.com";
 
+// The markers each field is taken by: from its left marker to the first of
+// its end marker after it. Plain ASCII, so they find the same places in the
+// UTF-8 reply (record_exports.h) as in its code page 936 text.
+namespace marker {
+inline constexpr char kCaption[] = "caption\":\"";
+inline constexpr char kTime[] = "time\":\"";
+inline constexpr char kPhotoId[] = "photo_id\":";
+inline constexpr char kUserId[] = "user_id\":";
+inline constexpr char kUserName[] = "user_name\":\"";
+inline constexpr char kVideo[] = "main_mv_url\":\"";
+inline constexpr char kStringEnd[] = "\",";
+inline constexpr char kNumberEnd[] = ",";
+}  // namespace marker
+
 struct FeedRecord {
   Text caption;
   Text time;

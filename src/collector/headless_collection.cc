@@ -101,10 +101,12 @@ int HeadlessExitStatus(const HeadlessProgress& progress, bool interrupted) {
 namespace {
 
 CollectorSettings AppSettings(Text directory, FeedAccess access,
-                              std::chrono::milliseconds closeDeadline) {
+                              std::chrono::milliseconds closeDeadline,
+                              RecordExports exports) {
   CollectorSettings settings;
   settings.directory = std::move(directory);
   settings.access = std::move(access);
+  settings.exports = exports;
   settings.closeDeadline = closeDeadline;
   settings.endWithRun = true;
   return settings;
@@ -115,13 +117,15 @@ CollectorSettings AppSettings(Text directory, FeedAccess access,
 HeadlessCollection::HeadlessCollection(const HeadlessSettings& settings,
                                        Text directory, FeedAccess access,
                                        HeadlessOutput output,
-                                       std::chrono::milliseconds closeDeadline)
+                                       std::chrono::milliseconds closeDeadline,
+                                       RecordExports exports)
     : suppress_(settings.suppressDuplicates),
       fetches_(std::max<int64_t>(0, TextToInt(settings.fetchCount))),
       output_(std::move(output)),
       window_(settings),
       app_(window_, AppSettings(std::move(directory),
-                                Observed(std::move(access)), closeDeadline)) {}
+                                Observed(std::move(access)), closeDeadline,
+                                exports)) {}
 
 FeedAccess HeadlessCollection::Observed(FeedAccess access) {
   access.fetch = [this, fetch = std::move(access.fetch)](

@@ -90,11 +90,13 @@ int HeadlessExitStatus(const HeadlessProgress& progress, bool interrupted);
 // the progress, the summary and the exit status.
 class HeadlessCollection {
  public:
-  // The files are in |directory|; |access| reaches the feed and pauses.
+  // The files are in |directory|, |exports| beside them; |access|
+  // reaches the feed and pauses.
   HeadlessCollection(const HeadlessSettings& settings, Text directory,
                      FeedAccess access, HeadlessOutput output,
                      std::chrono::milliseconds closeDeadline =
-                         std::chrono::milliseconds(1500));
+                         std::chrono::milliseconds(1500),
+                     RecordExports exports = {});
   HeadlessCollection(const HeadlessCollection&) = delete;
   HeadlessCollection& operator=(const HeadlessCollection&) = delete;
 

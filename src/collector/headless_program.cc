@@ -22,7 +22,7 @@ int RunHeadlessProgram(const ProgramSettings& settings) {
   // behind past the close deadline may still be using it.
   auto* collection = new HeadlessCollection(
       settings.headless, DataDirectory(), ProductFeedAccess(settings),
-      std::move(output));
+      std::move(output), std::chrono::milliseconds(1500), settings.exports);
   // Before any thread starts (the run's, the HTTP service's).
   if (!HandleInterrupts([collection] { collection->Interrupt(); })) {
     WriteStandardError(

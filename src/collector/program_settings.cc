@@ -60,6 +60,7 @@ SettingsLoad LoadProgramSettings(const CommandLine& line,
   settings.headless = line.headless;
   if (values.apiHost) settings.apiHost = *values.apiHost;
   if (values.proxy) settings.proxy = *values.proxy;
+  if (values.exports) settings.exports = *values.exports;
   if (values.request) {
     settings.requestFile = *values.request;
     const Text request_name = InDirectory(directory, *values.request);
@@ -95,6 +96,9 @@ std::string DescribeProgramSettings(const ProgramSettings& settings) {
   }
   if (!settings.proxy.server.empty()) {
     line += ", proxy: " + ShownProxy(settings.proxy);
+  }
+  if (settings.exports.any()) {
+    line += ", export: " + RecordExportsName(settings.exports);
   }
   return line;
 }

@@ -30,6 +30,8 @@ struct ProgramSettings {
   // request it holds, sent in place of the built-in one.
   Text requestFile;
   std::optional<UserRequest> request;
+  // The files every stored record also goes to, beside the record file.
+  RecordExports exports;
 };
 
 // What LoadProgramSettings made of a start's settings.
@@ -54,7 +56,8 @@ SettingsLoad LoadProgramSettings(const CommandLine& line,
 
 // One line, without a line break, telling what a run sends and through
 // what: "request: built in (POST http://192.0.2.1)" or "request: r.txt
-// (GET https://host)", then ", proxy: user:***@host:port" when there is one.
+// (GET https://host)", then ", proxy: user:***@host:port" when there is one,
+// then ", export: jsonl,csv" when there is one.
 // Shows neither a cookie nor a password.
 std::string DescribeProgramSettings(const ProgramSettings& settings);
 

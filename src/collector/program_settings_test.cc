@@ -54,6 +54,18 @@ TEST_F(ProgramSettingsTest, TheCommandLineGoesOverTheFileOverTheBuiltIn) {
   EXPECT_EQ(load.settings.apiHost, Text("10.0.0.2:81"));
   EXPECT_EQ(load.settings.proxy.server, Text("q:1"));
   EXPECT_EQ(load.settings.proxy.password, Text());
+
+  Write("feed-collector.ini", "export = jsonl\n");
+  load = Load({});
+  ASSERT_EQ(load.error, "");
+  EXPECT_EQ(load.settings.exports, (RecordExports{true, false}));
+  EXPECT_EQ(DescribeProgramSettings(load.settings),
+            "request: built in (POST http://" + DefaultApiHost().str() +
+                "), export: jsonl");
+  load = Load({"--export", "jsonl,csv"});
+  EXPECT_EQ(load.settings.exports, (RecordExports{true, true}));
+  load = Load({"--export=none"});
+  EXPECT_FALSE(load.settings.exports.any());
 }
 
 TEST_F(ProgramSettingsTest, ARequestFileInTheDataFolder) {
@@ -87,7 +99,7 @@ TEST_F(ProgramSettingsTest, RefusalsNameTheFileAndLine) {
   } cases[] = {
       {"a bad settings line", "# mine\nspeed = 3\n", nullptr, {},
        "feed-collector.ini line 2: unknown key \"speed\" (the keys are "
-       "api-host, proxy and request)"},
+       "api-host, proxy, request and export)"},
       {"a missing request file", "request = r.txt\n", nullptr, {},
        "r.txt: the request file is missing"},
       {"a bad request file", nullptr, "curl https://h/ \\\n -k\n",

@@ -17,9 +17,31 @@ Text RecordLine(const FeedRecord& record) {
                     kFieldSeparator, record.main_mv_url, kLineBreak);
 }
 
+namespace {
+
+std::string RecordFileLine(const RecordToStore& record) {
+  return RecordLine(record.record).str();
+}
+
+std::string JsonlLine(const RecordToStore& record) {
+  return JsonLine(record.exported, record.collectedAt);
+}
+
+std::string CsvFileLine(const RecordToStore& record) {
+  return CsvLine(record.exported, record.collectedAt);
+}
+
+}  // namespace
+
+const RecordLineFormat kRecordFileFormat = {&RecordFileLine, "", "\r\n"};
+const RecordLineFormat kJsonlFormat = {&JsonlLine, "", "\n"};
+const RecordLineFormat kCsvFormat = {&CsvFileLine, kCsvHead, "\r\n"};
+
 RecordFile::RecordFile(FileStore& files, Text path,
-                       const WaitDeadline& deadline)
-    : files_(files), path_(std::move(path)), deadline_(deadline) {}
+                       const WaitDeadline& deadline,
+                       const RecordLineFormat& format)
+    : files_(files), path_(std::move(path)), deadline_(deadline),
+      format_(format) {}
 
 FileError RecordFile::Hold(std::chrono::milliseconds wait, bool* taken) {
   *taken = false;
@@ -42,9 +64,11 @@ std::chrono::steady_clock::duration RecordFile::HeldFor() const {
 
 bool RecordFile::Sync() {
   if (!file_) return true;
-  bool synced = file_->Sync() && !lost_unsynced_;
-  if (synced) synced_size_ = file_->Stamp().size;
-  return synced;
+  return file_->Sync() && !lost_unsynced_;
+}
+
+void RecordFile::KeepSynced() {
+  if (file_) synced_size_ = file_->Stamp().size;
 }
 
 bool RecordFile::CutUnsynced() {
@@ -59,16 +83,21 @@ void RecordFile::Release() {
   lost_unsynced_ = false;
 }
 
-FileError RecordFile::AppendRecordLine(const FeedRecord& record) {
+FileError RecordFile::AppendRecordLine(const RecordToStore& record) {
   last_line_start_ = -1;
   if (!file_ || refused_) return FileError::kFailed;
-  const Text line = RecordLine(record);
+  const std::string line = format_.line(record);
   // A user may move the file away (or delete it) at any moment: a line in
   // a file without the name is not stored, so it goes back out and into a
   // new file by the name. Twice at most: the mover gets the next record.
   for (int tries = 0; tries < 3; ++tries) {
     int64_t start = file_->Stamp().size;
-    FileError error = AppendWhole(*file_, line.view());
+    // A new file starts with the head; taking the line back takes it too.
+    FileError error =
+        start == 0 && !format_.head.empty()
+            ? AppendWhole(*file_, std::string(format_.head) + line,
+                          format_.lineEnd)
+            : AppendWhole(*file_, line, format_.lineEnd);
     if (error == FileError::kPieceLeft) refused_ = true;
     if (error != FileError::kNone) return error;
     if (files_.Stat(path_).SameFile(file_->Stamp())) {

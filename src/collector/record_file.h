@@ -1,9 +1,11 @@
-// The record file "已去重复.txt": one line per stored record, in code page
-// 936, fields written verbatim and joined by "----", each line ended by
-// CR LF:
+// A file of stored records, one line each, in the format it is made with:
+// the record file "已去重复.txt" (kRecordFileFormat), one line per stored
+// record, in code page 936, fields written verbatim and joined by "----",
+// each line ended by CR LF:
 //   user_name----user_id----photo_id----caption----time----main_mv_url
+// and the exports beside it (record_exports.h: kJsonlFormat, kCsvFormat).
 //
-// What it promises:
+// What each of them promises:
 // - It is only ever appended to, a line whole or not at all: a line that
 //   cannot be written whole is taken back, and a last line that someone
 //   left without its line end gets one before the next line.
@@ -15,8 +17,10 @@
 //   taken back out of it, and a new file by the name takes it instead.
 // - Held, no other writer can open it (but copies of this program take
 //   turns by their own lock: record_handling.h).
-// - Synced, what was appended is on the disk; a sync that fails can cut
-//   back what was appended since the last one that did not.
+// - Synced, what was appended is on the disk; until KeepSynced, what was
+//   appended since the last KeepSynced (or the hold) can be cut back, so
+//   that a record whose line one file failed to force to disk leaves every
+//   file.
 //
 // Not thread-safe: one run's thread uses it at a time.
 
@@ -26,8 +30,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "collector/feed_record.h"
+#include "collector/record_exports.h"
 #include "text/file_store.h"
 #include "text/text_primitives.h"
 
@@ -40,11 +47,34 @@ inline constexpr char kRecordFileName[] =
 // The record file's line for |record|, "\r\n" included.
 Text RecordLine(const FeedRecord& record);
 
+// What the files make a record's line of: the record as the record file
+// keeps it, as the exports keep it, and when it was collected (Iso8601).
+struct RecordToStore {
+  const FeedRecord& record;
+  const ExportRecord& exported;
+  std::string_view collectedAt;
+};
+
+// How a file writes its lines: the line for a record (its line end
+// included), what an empty file gets before its first line, and what a
+// last line that lacks its line end gets first.
+struct RecordLineFormat {
+  std::string (*line)(const RecordToStore& record);
+  std::string_view head;
+  std::string_view lineEnd;
+};
+
+// RecordLine; JsonLine and a "\n" line end; kCsvHead, CsvLine and CR LF.
+extern const RecordLineFormat kRecordFileFormat;
+extern const RecordLineFormat kJsonlFormat;
+extern const RecordLineFormat kCsvFormat;
+
 class RecordFile {
  public:
-  // |files| and |deadline| must outlive the object; every wait for the
-  // file ends at |deadline|.
-  RecordFile(FileStore& files, Text path, const WaitDeadline& deadline);
+  // |files|, |deadline| and |format| must outlive the object; every wait
+  // for the file ends at |deadline|.
+  RecordFile(FileStore& files, Text path, const WaitDeadline& deadline,
+             const RecordLineFormat& format = kRecordFileFormat);
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -60,15 +90,19 @@ class RecordFile {
   // lines forced with a file that lost its name meanwhile). True when it
   // is not held.
   bool Sync();
-  // While held, after Sync failed: cuts the file back to where the last
-  // sync that succeeded (or the hold) left it; false when it could not.
+  // After Sync succeeded (for this file and every file the records also
+  // went to): what the file holds now stays.
+  void KeepSynced();
+  // While held: cuts the file back to where the last KeepSynced (or the
+  // hold) left it; false when it could not.
   bool CutUnsynced();
   // Lets go, without forcing anything to disk.
   void Release();
 
-  // While held: appends |record|'s line. kPieceLeft, or any error while
-  // refused() (kFailed), leaves the file as the promises above say.
-  FileError AppendRecordLine(const FeedRecord& record);
+  // While held: appends |record|'s line, after the format's head when the
+  // file is empty. kPieceLeft, or any error while refused() (kFailed),
+  // leaves the file as the promises above say.
+  FileError AppendRecordLine(const RecordToStore& record);
   // While held, after AppendRecordLine succeeded: takes that line back.
   // False when the file could not be cut; the whole line then stays.
   bool TakeBackLastLine();
@@ -82,10 +116,11 @@ class RecordFile {
   FileStore& files_;
   const Text path_;
   const WaitDeadline& deadline_;
+  const RecordLineFormat& format_;
   std::unique_ptr<WritableFile> file_;
   std::chrono::steady_clock::time_point held_since_;
   int64_t last_line_start_ = -1;  // of the line last appended, while held
-  int64_t synced_size_ = 0;       // what the last sync left on disk
+  int64_t synced_size_ = 0;       // what the last KeepSynced kept
   // Lines of this hold went into a file that lost its name and could not
   // be forced to disk: the next Sync fails.
   bool lost_unsynced_ = false;

@@ -23,6 +23,17 @@ FeedRecord Record(const char* id) {
 
 Bytes LineBytes(const char* id) { return TextToBytes(RecordLine(Record(id))); }
 
+// A record as a record file takes it, for as long as the call lasts.
+class ToStore {
+ public:
+  explicit ToStore(const char* id) : record_(Record(id)) {}
+  operator RecordToStore() const { return {record_, exported_, ""}; }
+
+ private:
+  FeedRecord record_;
+  ExportRecord exported_;
+};
+
 class RecordFileTest : public testing::Test {
  protected:
   // Holds the file, which must be taken just now.
@@ -79,7 +90,7 @@ TEST_F(RecordFileTest, AppendsBehindWhatIsThereEndingALastLine) {
     }
     bool taken = false;
     ASSERT_EQ(file.Hold(0ms, &taken), FileError::kNone);
-    EXPECT_EQ(file.AppendRecordLine(Record("1")), FileError::kNone);
+    EXPECT_EQ(file.AppendRecordLine(ToStore("1")), FileError::kNone);
     EXPECT_TRUE(file.Sync());
     file.Release();
     EXPECT_EQ(ReadWholeFile(file.path()),
@@ -90,7 +101,7 @@ TEST_F(RecordFileTest, AppendsBehindWhatIsThereEndingALastLine) {
 TEST_F(RecordFileTest, TakeBackRestoresWhatWentBefore) {
   ASSERT_TRUE(WriteWholeFile(file_.path(), Text("old")));
   Hold();
-  ASSERT_EQ(file_.AppendRecordLine(Record("1")), FileError::kNone);
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kNone);
   EXPECT_TRUE(file_.TakeBackLastLine());
   EXPECT_FALSE(file_.TakeBackLastLine());  // only the last line, once
   file_.Release();
@@ -98,7 +109,7 @@ TEST_F(RecordFileTest, TakeBackRestoresWhatWentBefore) {
 }
 
 TEST_F(RecordFileTest, NothingIsAppendedUnlessHeld) {
-  EXPECT_EQ(file_.AppendRecordLine(Record("1")), FileError::kFailed);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kFailed);
   EXPECT_TRUE(file_.Sync());
   EXPECT_FALSE(file_.CutUnsynced());
   EXPECT_FALSE(dir_.Exists("records.txt"));
@@ -108,14 +119,14 @@ TEST_F(RecordFileTest, WriteThatFailsLeavesTheFileAsItWas) {
   // The disk fills up 5 bytes into the second line.
   files_.Set(file_.path(), FileFault::kNoSpace, 1, LineBytes("1").size() + 5);
   Hold();
-  ASSERT_EQ(file_.AppendRecordLine(Record("1")), FileError::kNone);
-  EXPECT_EQ(file_.AppendRecordLine(Record("2")), FileError::kFailed);
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kNone);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("2")), FileError::kFailed);
   EXPECT_FALSE(file_.refused());
   file_.Release();
   EXPECT_EQ(OnDisk(), LineBytes("1"));
 
   Hold();
-  EXPECT_EQ(file_.AppendRecordLine(Record("3")), FileError::kNone);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("3")), FileError::kNone);
   file_.Release();
   EXPECT_EQ(OnDisk(), ConcatBytes(LineBytes("1"), LineBytes("3")));
 }
@@ -124,16 +135,16 @@ TEST_F(RecordFileTest, PieceLeftRefusesEveryLineUntilForgotten) {
   // 5 bytes go in, and cutting them back fails.
   files_.Set(file_.path(), FileFault::kNoCut, 1, 5);
   Hold();
-  EXPECT_EQ(file_.AppendRecordLine(Record("1")), FileError::kPieceLeft);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kPieceLeft);
   EXPECT_TRUE(file_.refused());
-  EXPECT_EQ(file_.AppendRecordLine(Record("2")), FileError::kFailed);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("2")), FileError::kFailed);
   file_.Release();
   const Bytes piece = OnDisk();
   EXPECT_EQ(piece.view(), LineBytes("1").view().substr(0, 5));
 
   file_.ForgetRefusal();
   Hold();
-  EXPECT_EQ(file_.AppendRecordLine(Record("3")), FileError::kNone);
+  EXPECT_EQ(file_.AppendRecordLine(ToStore("3")), FileError::kNone);
   file_.Release();
   EXPECT_EQ(OnDisk(), ConcatBytes(piece, Bytes("\r\n"sv), LineBytes("3")));
 }
@@ -142,19 +153,20 @@ TEST_F(RecordFileTest, SyncThatFailsCanCutBackToWhereTheHoldBegan) {
   ASSERT_TRUE(WriteWholeFile(file_.path(), Text("old\r\n")));
   files_.Set(file_.path(), FileFault::kNoSync, 1);
   Hold();
-  ASSERT_EQ(file_.AppendRecordLine(Record("1")), FileError::kNone);
-  ASSERT_EQ(file_.AppendRecordLine(Record("2")), FileError::kNone);
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kNone);
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("2")), FileError::kNone);
   EXPECT_FALSE(file_.Sync());
   EXPECT_TRUE(file_.CutUnsynced());
   file_.Release();
   EXPECT_EQ(OnDisk(), Bytes("old\r\n"sv));
 }
 
-TEST_F(RecordFileTest, SyncCutsBackOnlyWhatCameAfterTheLastGoodOne) {
+TEST_F(RecordFileTest, CutUnsyncedKeepsWhatTheLastGoodSyncKept) {
   Hold();
-  ASSERT_EQ(file_.AppendRecordLine(Record("1")), FileError::kNone);
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("1")), FileError::kNone);
   ASSERT_TRUE(file_.Sync());
-  ASSERT_EQ(file_.AppendRecordLine(Record("2")), FileError::kNone);
+  file_.KeepSynced();
+  ASSERT_EQ(file_.AppendRecordLine(ToStore("2")), FileError::kNone);
   EXPECT_TRUE(file_.CutUnsynced());
   file_.Release();
   EXPECT_EQ(OnDisk(), LineBytes("1"));

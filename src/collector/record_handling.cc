@@ -1,18 +1,32 @@
 #include "collector/record_handling.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "text/local_time.h"
 
 namespace feed {
 
 RecordHandling::RecordHandling(MainWindow& window, RunStatus& status,
-                               Text directory, FileStore& files)
+                               Text directory, FileStore& files,
+                               RecordExports exports)
     : window_(window),
       status_(status),
       files_(files),
       directory_(std::move(directory)),
-      record_file_(files, RecordFilePath(), deadline_),
+      exports_(exports),
       seen_ids_(window, files, SeenIdFilePath(), deadline_) {
+  record_files_.push_back(
+      std::make_unique<RecordFile>(files, RecordFilePath(), deadline_));
+  if (exports_.jsonl) {
+    record_files_.push_back(std::make_unique<RecordFile>(
+        files, JsonlFilePath(), deadline_, kJsonlFormat));
+  }
+  if (exports_.csv) {
+    record_files_.push_back(std::make_unique<RecordFile>(
+        files, CsvFilePath(), deadline_, kCsvFormat));
+  }
   window_.ShowSeenIdsFrom(seen_ids_);
 }
 
@@ -28,9 +42,17 @@ Text RecordHandling::LockFilePath() const {
   return ConcatText(directory_, kSeenIdFileName, ".lock");
 }
 
+Text RecordHandling::JsonlFilePath() const {
+  return ConcatText(directory_, kJsonlFileName);
+}
+
+Text RecordHandling::CsvFilePath() const {
+  return ConcatText(directory_, kCsvFileName);
+}
+
 void RecordHandling::BeginRun() {
   deadline_.Clear();
-  record_file_.ForgetRefusal();
+  for (auto& file : record_files_) file->ForgetRefusal();
   seen_ids_.ForgetRefusal();
   record_file_gave_up_ = false;
   seen_id_file_gave_up_ = false;
@@ -38,6 +60,12 @@ void RecordHandling::BeginRun() {
 }
 
 void RecordHandling::HandleFeedRecord(const FeedRecord& record,
+                                      std::mutex& recordLock) {
+  HandleFeedRecord(record, nullptr, recordLock);
+}
+
+void RecordHandling::HandleFeedRecord(const FeedRecord& record,
+                                      const ExportRecord* exported,
                                       std::mutex& recordLock) {
   const std::string_view id = record.photo_id.view();
   // No id, or none a line of the seen-id list could hold: a line break
@@ -68,13 +96,28 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   AddListRow(record);
   status_.Count(&RunTally::shown);
   // Without a file to list the id in, the line would only be taken back.
-  if (!held || record_file_.refused() || seen_ids_.refused()) {
+  bool refused = seen_ids_.refused();
+  for (const auto& file : record_files_) refused = refused || file->refused();
+  if (!held || refused) {
     NotStored();
     return;
   }
-  FileError error = record_file_.AppendRecordLine(record);
+  std::optional<ExportRecord> own;
+  std::string collectedAt;
+  if (exports_.any()) {
+    if (!exported) exported = &own.emplace(ExportRecordOf(record));
+    collectedAt = Iso8601(LocalTimeNow());
+  }
+  static const ExportRecord kNoExport;
+  bool takenBack = true;
+  FileError error = AppendLines(
+      RecordToStore{record, exported ? *exported : kNoExport, collectedAt},
+      &takenBack);
   record_file_gave_up_ = error != FileError::kNone;
   if (error != FileError::kNone) {
+    // A whole line that stays in a file: this program start neither
+    // stores the record again nor loses its id at the next save.
+    if (!takenBack) seen_ids_.Remember(id);
     NotStored();
     return;
   }
@@ -87,7 +130,7 @@ void RecordHandling::HandleFeedRecord(const FeedRecord& record,
   }
   // Without its id in the file, a kill would have the record stored again
   // at the next start: its line goes, and it is stored when it comes again.
-  if (!record_file_.TakeBackLastLine()) {
+  if (!TakeBackLines(record_files_.size())) {
     // The whole line stays; the list holds its id so that this program
     // start neither stores it again nor loses it at the next save.
     seen_ids_.Remember(id);
@@ -102,6 +145,25 @@ void RecordHandling::NotStored() {
 
 void RecordHandling::EndWaitsBy(std::chrono::steady_clock::time_point when) {
   deadline_.Set(when);
+}
+
+FileError RecordHandling::AppendLines(const RecordToStore& record,
+                                      bool* takenBack) {
+  *takenBack = true;
+  for (size_t i = 0; i < record_files_.size(); ++i) {
+    FileError error = record_files_[i]->AppendRecordLine(record);
+    if (error != FileError::kNone) {
+      *takenBack = TakeBackLines(i);
+      return error;
+    }
+  }
+  return FileError::kNone;
+}
+
+bool RecordHandling::TakeBackLines(size_t count) {
+  bool cut = true;
+  while (count > 0) cut = record_files_[--count]->TakeBackLastLine() && cut;
+  return cut;
 }
 
 bool RecordHandling::HoldFiles() {
@@ -121,12 +183,14 @@ bool RecordHandling::HoldFiles() {
     }
     locked_since_ = std::chrono::steady_clock::now();
   }
-  bool recordFileTaken = false;
-  if (record_file_.Hold(WaitFor(record_file_gave_up_), &recordFileTaken) !=
-      FileError::kNone) {
-    record_file_gave_up_ = true;
-    ReleaseFiles();
-    return false;
+  for (auto& file : record_files_) {
+    bool fileTaken = false;
+    if (file->Hold(WaitFor(record_file_gave_up_), &fileTaken) !=
+        FileError::kNone) {
+      record_file_gave_up_ = true;
+      ReleaseFiles();
+      return false;
+    }
   }
   // A list that could not take in what the seen-id file holds might store
   // again what another copy stored.
@@ -141,12 +205,18 @@ bool RecordHandling::HoldFiles() {
 
 bool RecordHandling::ReleaseFiles() {
   // Forced to disk once per reply rather than per line (about 50 us a
-  // line, five times a record's own cost). The lock goes last: the next
-  // copy finds both files on disk and let go.
-  bool synced = record_file_.Sync();
-  if (!synced) TakeBackUnsynced();
+  // line, five times a record's own cost). A record stays only once every
+  // file has it on disk. The lock goes last: the next copy finds the files
+  // on disk and let go.
+  bool synced = true;
+  for (auto& file : record_files_) synced = file->Sync() && synced;
+  if (synced) {
+    for (auto& file : record_files_) file->KeepSynced();
+  } else {
+    TakeBackUnsynced();
+  }
   unsynced_ids_.clear();
-  record_file_.Release();
+  for (auto& file : record_files_) file->Release();
   seen_ids_.ReleaseFile();
   lock_.reset();
   return synced;
@@ -156,7 +226,9 @@ void RecordHandling::TakeBackUnsynced() {
   if (unsynced_ids_.empty()) return;
   // Ids first: a line without its id is stored again at worst, an id
   // without its line would be lost.
-  if (seen_ids_.TakeBack(unsynced_ids_)) record_file_.CutUnsynced();
+  if (seen_ids_.TakeBack(unsynced_ids_)) {
+    for (auto& file : record_files_) file->CutUnsynced();
+  }
   status_.Unstore(static_cast<int>(unsynced_ids_.size()));
 }
 

@@ -1,11 +1,14 @@
 // What becomes of every record a collection run takes from the feed: it is
 // dropped, or shown as a row of the result list and, while duplicate
-// suppression is on, stored: its line appended to the record file
-// (record_file.h), then its id to the seen-id list (seen_id_list.h). Each
-// of the two states what it promises; this class orders them:
-// - A record counts as stored only once both have it. An id the seen-id
-//   file refuses takes its record line back, so that a kill at any moment
-//   stores at most the record in flight a second time.
+// suppression is on, stored: its line appended to the record file and to
+// each export the settings ask for (record_file.h, record_exports.h), in
+// that order, then its id to the seen-id list (seen_id_list.h). Each file
+// states what it promises; this class orders them:
+// - A record counts as stored only once every one of them has it. A line
+//   that one file refuses is taken back from the files before it; so are
+//   the lines of a record whose id the seen-id file refuses, so that a
+//   kill at any moment stores at most the record in flight a second time,
+//   in any file.
 // - Another copy of the program may collect into the same folder, or only
 //   save its list there: copies take turns by a lock named beside the
 //   seen-id file ("去重复文本.txt.lock", made when missing, never deleted),
@@ -14,11 +17,11 @@
 //   before anything is decided (nothing is stored when it cannot). Between
 //   records the lock and the files stay held, for kHoldFilesAtMost at most
 //   and never across a pause between fetches.
-// - A record counts as stored only once its line and its id are in files
-//   that still have their names, and once the record file was forced to
-//   disk when the files are let go: should that fail, the records since
-//   the last sync that did not fail are taken back (their ids first), and
-//   count as not stored.
+// - A record counts as stored only once its lines and its id are in files
+//   that still have their names, and once every record file was forced to
+//   disk when the files are let go: should one fail, the records since the
+//   last time all of them were forced are taken back (their ids first)
+//   from every file, and count as not stored.
 // - A file held by another program is waited for (kBusyFileWait), never
 //   past a stop's deadline (EndWaitsBy); once a wait has run out, later
 //   records of the run try without waiting.
@@ -46,6 +49,7 @@
 
 #include "collector/feed_record.h"
 #include "collector/main_window.h"
+#include "collector/record_exports.h"
 #include "collector/record_file.h"
 #include "collector/run_status.h"
 #include "collector/seen_id_list.h"
@@ -62,15 +66,19 @@ inline constexpr std::chrono::milliseconds kLetFilesGo{2 * kBusyFileRetry};
 class RecordHandling {
  public:
   // |window|, |status| and |files| must outlive this object; |directory|
-  // holds the two files.
+  // holds the files: the record file, the seen-id file and the |exports|
+  // asked for.
   RecordHandling(MainWindow& window, RunStatus& status, Text directory,
-                 FileStore& files = DiskFiles());
+                 FileStore& files = DiskFiles(), RecordExports exports = {});
   RecordHandling(const RecordHandling&) = delete;
   RecordHandling& operator=(const RecordHandling&) = delete;
 
   Text RecordFilePath() const;
   Text SeenIdFilePath() const;
   Text LockFilePath() const;
+  Text JsonlFilePath() const;
+  Text CsvFilePath() const;
+  const RecordExports& exports() const { return exports_; }
 
   // A run begins: the tally starts again (RunStatus::BeginRun), and busy
   // files are waited for again.
@@ -81,7 +89,11 @@ class RecordHandling {
   // record whose id is a whole line of the seen-id list. Otherwise adds its
   // row; in the checked case also stores it, holding |recordLock| from
   // before the row is added until its id is in the list.
+  // The exports' lines come from |exported|, the record's fields decoded
+  // from the UTF-8 reply; without it (null), from ExportRecordOf(record).
   void HandleFeedRecord(const FeedRecord& record, std::mutex& recordLock);
+  void HandleFeedRecord(const FeedRecord& record, const ExportRecord* exported,
+                        std::mutex& recordLock);
 
   // Appends a row: column 0 the row's index from 0, then user_name,
   // user_id, photo_id, caption, time and main_mv_url.
@@ -95,7 +107,7 @@ class RecordHandling {
   // says; false when it was not written, which the tally then says.
   bool SaveSeenIds();
 
-  // Forces the record file to disk and lets go of the two files and the
+  // Forces the record files to disk and lets go of the files and the
   // lock. The run calls it whenever it stops handling records for a while
   // (after each reply): between records the files stay held, for
   // kHoldFilesAtMost at most. When forcing failed, the records since the
@@ -107,15 +119,23 @@ class RecordHandling {
   void EndWaitsBy(std::chrono::steady_clock::time_point when);
 
  private:
-  // The lock and the record file, held for the next record: kept from the
+  // The lock and the record files, held for the next record: kept from the
   // last one, and let go for a moment once held for kHoldFilesAtMost, so
   // that another copy of the program (or another program) waiting gets its
   // turn. Taking the lock takes in what the seen-id file holds. False when
   // the record cannot be stored now.
   bool HoldFiles();
-  // After a failed sync: the records stored since the last one that did
-  // not fail are taken back, ids first, and counted as not stored.
+  // After a failed sync: the records stored since the last time every
+  // record file was forced are taken back, ids first, and counted as not
+  // stored.
   void TakeBackUnsynced();
+  // Appends the record's line to every record file; when one fails, takes
+  // the line back from those before it. |*takenBack| is false when one of
+  // those could not be cut (its whole line stays).
+  FileError AppendLines(const RecordToStore& record, bool* takenBack);
+  // Takes the last line back from the first |count| record files, last
+  // first; false when one of them could not be cut.
+  bool TakeBackLines(size_t count);
   // A record shown but not stored: counted, and the files let go.
   void NotStored();
   // How long the next try of a file waits while it is busy.
@@ -128,11 +148,13 @@ class RecordHandling {
   FileStore& files_;
   const Text directory_;
   WaitDeadline deadline_;
-  RecordFile record_file_;
+  const RecordExports exports_;
+  // The record file first, then the exports asked for.
+  std::vector<std::unique_ptr<RecordFile>> record_files_;
   SeenIdList seen_ids_;
   std::unique_ptr<FileLock> lock_;  // the run's thread
   std::chrono::steady_clock::time_point locked_since_;
-  // The ids of the records stored since the record file was last forced
+  // The ids of the records stored since the record files were last forced
   // to disk, in order.
   std::vector<std::string> unsynced_ids_;
 

@@ -5,7 +5,8 @@
 namespace feed {
 
 bool IsSettingName(std::string_view name) {
-  return name == "api-host" || name == "proxy" || name == "request";
+  return name == "api-host" || name == "proxy" || name == "request" ||
+         name == "export";
 }
 
 std::string SetSettingValue(SettingValues& values, std::string_view name,
@@ -30,6 +31,14 @@ std::string SetSettingValue(SettingValues& values, std::string_view name,
     values.proxy = std::move(parse.proxy);
     return std::string();
   }
+  if (name == "export") {
+    std::optional<RecordExports> exports = ParseRecordExports(value);
+    if (!exports) {
+      return "needs none, jsonl, csv or jsonl,csv, not " + std::string(value);
+    }
+    values.exports = *exports;
+    return std::string();
+  }
   values.request = Text(value);
   return std::string();
 }
@@ -39,6 +48,7 @@ SettingValues Over(const SettingValues& top, const SettingValues& below) {
   if (top.apiHost) merged.apiHost = top.apiHost;
   if (top.proxy) merged.proxy = top.proxy;
   if (top.request) merged.request = top.request;
+  if (top.exports) merged.exports = top.exports;
   return merged;
 }
 

@@ -1,5 +1,5 @@
-// The settings that last beyond one start: where the feed requests go and
-// through which proxy. Each is named once, as the settings file names it
+// The settings that last beyond one start: where the feed requests go,
+// through which proxy, and which exports the stored records also go to. Each is named once, as the settings file names it
 // ("api-host") and as the command line does ("--api-host"), and read by one
 // rule whichever of the two gives it.
 //
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "collector/proxy_setting.h"
+#include "collector/record_exports.h"
 #include "text/text_primitives.h"
 
 namespace feed {
@@ -28,9 +29,10 @@ struct SettingValues {
   // A request file's name as given, relative to the data folder unless it
   // is a full path.
   std::optional<Text> request;
+  std::optional<RecordExports> exports;
 };
 
-// The names: "api-host", "proxy", "request".
+// The names: "api-host", "proxy", "request", "export".
 bool IsSettingName(std::string_view name);
 
 // Reads |value| into the setting |name| of |values|. Returns the reason a

@@ -46,7 +46,7 @@ SettingsFileRead ReadSettingsFile(std::string_view name,
     }
     if (!IsSettingName(key)) {
       return refuse("unknown key \"" + std::string(key) +
-                    "\" (the keys are api-host, proxy and request)");
+                    "\" (the keys are api-host, proxy, request and export)");
     }
     std::string_view value = TrimSpacesAndTabs(line.substr(equals + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {

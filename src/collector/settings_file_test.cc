@@ -12,6 +12,7 @@ struct Seen {
   std::string apiHost = "-";
   std::string proxy = "-";
   std::string request = "-";
+  std::string exports = "-";
 };
 
 Seen Look(const SettingValues& values) {
@@ -25,6 +26,7 @@ Seen Look(const SettingValues& values) {
     }
   }
   if (values.request) seen.request = values.request->str();
+  if (values.exports) seen.exports = RecordExportsName(*values.exports);
   return seen;
 }
 
@@ -59,6 +61,8 @@ TEST(SettingsFileTest, ReadsKeysCommentsAndEncodings) {
        {"1.2.3.4", "-", "-"}},
       {"code page 936", "# \xC9\xE8\xD6\xC3\nrequest = \xC7\xEB\xC7\xF3.txt\n",
        {"-", "-", "\xC7\xEB\xC7\xF3.txt"}},
+      {"exports", "export = csv, jsonl\n", {"-", "-", "-", "jsonl,csv"}},
+      {"no export", "export = none\n", {"-", "-", "-", "none"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -68,6 +72,7 @@ TEST(SettingsFileTest, ReadsKeysCommentsAndEncodings) {
     EXPECT_EQ(seen.apiHost, c.expected.apiHost);
     EXPECT_EQ(seen.proxy, c.expected.proxy);
     EXPECT_EQ(seen.request, c.expected.request);
+    EXPECT_EQ(seen.exports, c.expected.exports);
   }
 }
 
@@ -77,11 +82,11 @@ TEST(SettingsFileTest, RefusesWithTheLineAndTheReason) {
     const char* error;
   } errors[] = {
       {"# settings\n\nApi-Host = 1.2.3.4\n",
-       "s.ini line 3: unknown key \"Api-Host\" (the keys are api-host, proxy "
-       "and request)"},
+       "s.ini line 3: unknown key \"Api-Host\" (the keys are api-host, proxy, "
+       "request and export)"},
       {"cookie = sessionid=abc\n",
-       "s.ini line 1: unknown key \"cookie\" (the keys are api-host, proxy "
-       "and request)"},
+       "s.ini line 1: unknown key \"cookie\" (the keys are api-host, proxy, "
+       "request and export)"},
       // The line may be a pasted secret: it is not repeated.
       {"api-host = 1.2.3.4\r\nsessionid abc123\r\n",
        "s.ini line 2: not a \"key = value\" line"},
@@ -90,6 +95,8 @@ TEST(SettingsFileTest, RefusesWithTheLineAndTheReason) {
        "s.ini line 1: api-host needs an IPv4 address and an optional port "
        "from 1 to 65535 (a.b.c.d or a.b.c.d:port), not example.com"},
       {"api-host =\n", "s.ini line 1: api-host needs a value"},
+      {"export = xlsx\n",
+       "s.ini line 1: export needs none, jsonl, csv or jsonl,csv, not xlsx"},
       {"request = \"\"\n", "s.ini line 1: request needs a value"},
       {"proxy = user:secret@host\n",
        "s.ini line 1: proxy needs host:port or user:password@host:port (as "
@@ -99,8 +106,8 @@ TEST(SettingsFileTest, RefusesWithTheLineAndTheReason) {
        "127.0.0.1:7890)"},
       // The first refusal is the one told.
       {"x = 1\ny = 2\n",
-       "s.ini line 1: unknown key \"x\" (the keys are api-host, proxy and "
-       "request)"},
+       "s.ini line 1: unknown key \"x\" (the keys are api-host, proxy, "
+       "request and export)"},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.bytes);

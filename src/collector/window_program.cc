@@ -24,6 +24,7 @@ int RunWindowProgram(const ProgramSettings& programSettings) {
   CollectorSettings settings;
   settings.directory = DataDirectory();
   settings.access = ProductFeedAccess(programSettings);
+  settings.exports = programSettings.exports;
   // Neither the window nor the app is ever destroyed: the process ends
   // right after, and a run left behind past the close deadline may still
   // be using both.

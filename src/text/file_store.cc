@@ -64,7 +64,8 @@ FileError ReplaceWaiting(FileStore& files, const Text& name,
       [](FileError error) { return error == FileError::kBusy; });
 }
 
-FileError AppendWhole(WritableFile& file, std::string_view line) {
+FileError AppendWhole(WritableFile& file, std::string_view line,
+                      std::string_view lineEnd) {
   FileStamp before = file.Stamp();
   if (!before.exists) return FileError::kFailed;
   std::string_view lacking;  // what the last line lacks of its "\r\n"
@@ -74,7 +75,7 @@ FileError AppendWhole(WritableFile& file, std::string_view line) {
     if (last == '\r') {
       lacking = "\n";
     } else if (last != '\n') {
-      lacking = "\r\n";
+      lacking = lineEnd;
     }
   }
   std::string data;

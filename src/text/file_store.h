@@ -185,10 +185,11 @@ FileError ReplaceWaiting(FileStore& files, const Text& name,
 
 // Appends |line| to |file| as a line of its own: when the file does not end
 // with a line feed, what it lacks goes first ("\n" after a lone "\r",
-// "\r\n" after anything else). All or nothing: when any write fails, the
+// |lineEnd| after anything else). All or nothing: when any write fails, the
 // file is cut back to the length it had, and the error is returned; when
 // even that cut fails, kPieceLeft.
-FileError AppendWhole(WritableFile& file, std::string_view line);
+FileError AppendWhole(WritableFile& file, std::string_view line,
+                      std::string_view lineEnd = "\r\n");
 
 }  // namespace feed
 

@@ -35,6 +35,7 @@ import time
 import unittest
 
 import collector_e2e_test as base
+import export_files
 import harness
 from harness import RECORD_FILE, SEEN_ID_FILE, ground_truth
 
@@ -232,6 +233,25 @@ class DataSafetyScenarios(base.Scenarios):
         with open(os.path.join(directory or self.directory, name), "wb") as f:
             f.write(data)
 
+    def export_both(self, directory=None):
+        """Programs started in |directory| from now on also write both
+        exports."""
+        self.write_file(export_files.SETTINGS_FILE, b"export = jsonl,csv\n",
+                        directory)
+
+    def assert_exports(self, program, simulators, ids, duplicates=0):
+        """Each export holds whole lines of served items only: the records
+        |ids| of the record file, in its order, or, when a kill may have
+        stored the record in flight again in some file (|duplicates| at
+        most), the same items."""
+        for export in export_files.export_ids(program, simulators):
+            if duplicates == 0:
+                self.assertEqual(export, ids)
+            else:
+                self.assertEqual(set(export), set(ids))
+                self.assertLessEqual(len(export) - len(set(export)),
+                                     duplicates)
+
     # Runs.
     def collect(self, program, simulator, fetches, status=None):
         """Clicks 采集 and waits until the run has made its requests, the
@@ -308,6 +328,7 @@ class DataSafetyScenarios(base.Scenarios):
         fetches = self.killed_run_fetches
         duplicates_after_kill = []
         requests_at_kill = []
+        self.export_both()
         for _ in range(kills):
             # The same seed serves the same items again: what the killed
             # run stored must be suppressed now, from the seen-id file.
@@ -323,9 +344,10 @@ class DataSafetyScenarios(base.Scenarios):
             harness.wait_until(lambda: program.window() is None, 20,
                                "the killed program's window to go")
             requests_at_kill.append(len(simulator.requests()))
-            # Whole lines in both files after every kill.
+            # Whole lines in every file after every kill.
             ids = self.record_ids(program, self.simulators)
             self.seen_ids(program)
+            export_files.export_ids(program, self.simulators)
             duplicates_after_kill.append(len(ids) - len(set(ids)))
 
         seen_before = self.seen_ids(program)
@@ -350,18 +372,23 @@ class DataSafetyScenarios(base.Scenarios):
         self.assertEqual(set(ids), set(served), note)
         # Every stored id is seen, and only stored ones.
         self.assertEqual(set(self.seen_ids(program)), set(ids), note)
+        self.assert_exports(program, self.simulators, ids, kills)
 
-    def held_record_file_scenario(self, hold, **options):
-        """A run while the record file cannot be written, then one after it
-        can, against the same items."""
+    def held_record_file_scenario(self, hold, held=RECORD_FILE, **options):
+        """A run while the record file (or, with the exports, the file
+        |held|) cannot be written, then one after it can, against the same
+        items."""
         self.write_file(RECORD_FILE, OLD_LINE)
+        if held != RECORD_FILE:
+            self.export_both()
+            self.write_file(held, b"")
         self.write_file(SEEN_ID_FILE, OLD_ID.encode() + b"\r\n")
         if options.get("user"):
             entry = pwd.getpwnam(options["user"])
             for name in (RECORD_FILE, SEEN_ID_FILE):
                 os.chown(os.path.join(self.directory, name), entry.pw_uid,
                          entry.pw_gid)
-        holder = hold(os.path.join(self.directory, RECORD_FILE))
+        holder = hold(os.path.join(self.directory, held))
         self.holders.append(holder)
 
         simulator = self.simulator("--seed", "41")
@@ -394,9 +421,14 @@ class DataSafetyScenarios(base.Scenarios):
             OLD_LINE + b"".join(ground_truth.record_line(r) for r in records))
         self.assertEqual(self.seen_ids(program),
                          [OLD_ID] + [r["photo_id"] for r in records])
+        if held != RECORD_FILE:
+            self.assert_exports(program, [simulator],
+                                [r["photo_id"] for r in records])
 
     def test_held_record_file_stores_nothing_until_it_is_free(self):
-        self.held_record_file_scenario(self.hold)
+        # The last of the files a record goes to: the lines that went into
+        # the others are taken back.
+        self.held_record_file_scenario(self.hold, export_files.CSV_FILE)
 
     def test_read_only_record_file_stores_nothing_until_it_is_writable(self):
         self.held_record_file_scenario(self.read_only,
@@ -405,19 +437,22 @@ class DataSafetyScenarios(base.Scenarios):
     def test_full_disk_cuts_no_line_and_loses_nothing_once_space_is_free(
             self):
         # The program's folder is a small file system of its own, filled up
-        # to two pages: the run's first lines fit, the rest (about three
-        # pages) do not.
+        # to four pages: the run's first lines fit, the rest do not.
+        self.export_both(self.small_disk)
         program = self.program(self.small_disk)
         filler = os.path.join(self.small_disk, "filler")
         with open(filler, "wb") as f:
             space = os.statvfs(self.small_disk)
-            f.write(b"\0" * (space.f_bavail * space.f_frsize - 2 * 4096))
+            # A page for each of the four files: the record file, the
+            # seen-id file and the two exports.
+            f.write(b"\0" * (space.f_bavail * space.f_frsize - 4 * 4096))
         self.set_settings(program, 4)
         simulator = self.simulator("--seed", "61")
         status = self.collect(program, simulator, 4)
         records = ground_truth.expected_records(simulator.truth())
         ids = self.record_ids(program, [simulator])
         seen = self.seen_ids(program)
+        self.assert_exports(program, [simulator], ids)
         self.assertTrue(0 < len(ids) < len(records),
                         "%d of %d stored: the disk was not full in the middle "
                         "of the run" % (len(ids), len(records)))
@@ -439,12 +474,14 @@ class DataSafetyScenarios(base.Scenarios):
         ids = self.record_ids(program, [simulator])
         self.assert_stored_once(ids, [r["photo_id"] for r in records])
         self.assertEqual(set(self.seen_ids(program)), set(ids))
+        self.assert_exports(program, [simulator], ids)
         self.assertEqual(status, status_line(
             rows + shown(simulator.truth(), stored_before, set(ids))))
 
     def test_two_copies_in_one_folder_store_each_item_once(self):
         # Many repeats: each copy is served items the other has stored.
         simulator = self.simulator("--seed", "51", "--repeat-rate", "0.5")
+        self.export_both()
         first = self.program()
         self.claim(first, [])
         second = self.program(wait=False)
@@ -478,6 +515,7 @@ class DataSafetyScenarios(base.Scenarios):
                                       ground_truth.expected_records(
                                           simulator.truth())])
         self.assertEqual(set(self.seen_ids(first)), set(ids))
+        self.assert_exports(first, [simulator], ids)
 
     def claim(self, program, others):
         """Tells the program's window from the others' (the Windows build's

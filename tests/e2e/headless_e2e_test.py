@@ -28,6 +28,7 @@ import unicodedata
 import unittest
 
 import collector_e2e_test as base
+import export_files
 import data_safety_e2e_test as safety
 import harness
 from harness import RECORD_FILE, SEEN_ID_FILE, ground_truth
@@ -327,8 +328,8 @@ class HeadlessScenarios(base.Scenarios):
 
     def assert_files(self, program, records):
         data = program.file_bytes(RECORD_FILE) or b""
-        expected = b"".join(ground_truth.record_line(r) for r in records)
         if all(None not in r.values() for r in records):
+            expected = b"".join(ground_truth.record_line(r) for r in records)
             self.assertEqual(data, expected)
         else:
             pattern = b"".join(ground_truth.record_line_pattern(r).pattern
@@ -368,6 +369,38 @@ class HeadlessScenarios(base.Scenarios):
                          ("finished", 3, 3, 0, len(delivered), 0, 0))
         self.assertEqual(program.file_bytes(RECORD_FILE), record_file)
         self.assertEqual(program.file_bytes(SEEN_ID_FILE), seen_ids)
+
+    def test_exports_keep_every_character_beside_the_same_record_file(self):
+        simulator = self.simulator("--seed", "13", "--export-captions")
+        program = self.program()
+        result = program.run("--headless", "--count", "3", "--delay", "0",
+                             "--export", "jsonl,csv")
+        self.assertEqual(result.code, 0, result.err)
+        records = ground_truth.expected_records(simulator.truth())
+        self.assert_files(program, records)
+        ids = [r["photo_id"] for r in records]
+        jsonl, csv_ids = export_files.export_ids(program, [simulator])
+        self.assertEqual(jsonl, ids)
+        self.assertEqual(csv_ids, ids)
+        # What the exports are for came along.
+        captions = [export_files.expected_fields(item)["caption"] for item in
+                    ground_truth.delivered_items(simulator.truth())]
+        for needed in ("\U0001F600", "----", ",", '"', "\n", "\r\n"):
+            self.assertTrue(any(needed in c for c in captions), needed)
+
+        # The same items to a start without the exports (the settings
+        # file's none under the default): the same record file.
+        plain = self.program(os.path.join(self.directory, "plain"))
+        with open(os.path.join(plain.directory, export_files.SETTINGS_FILE),
+                  "w") as f:
+            f.write("export = none\n")
+        self.simulator("--seed", "13", "--export-captions")
+        result = plain.run("--headless", "--count", "3", "--delay", "0")
+        self.assertEqual(result.code, 0, result.err)
+        self.assertEqual(plain.file_bytes(RECORD_FILE),
+                         program.file_bytes(RECORD_FILE))
+        self.assertIsNone(plain.file_bytes(export_files.JSONL_FILE))
+        self.assertIsNone(plain.file_bytes(export_files.CSV_FILE))
 
     def test_faulty_replies_among_fed_ones_end_with_status_zero(self):
         simulator = self.simulator(

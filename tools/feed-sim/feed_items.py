@@ -62,6 +62,19 @@ CAPTION_BODIES = (
     "",
 )
 
+# More captions, served only when asked for (--export-captions): what a
+# UTF-8 export must keep and a CSV reader must get back whole. An emoji raw
+# and as an escaped surrogate pair, "----", commas, escaped quotes (one
+# before a comma), "\n" and "\r\n" escapes, a character that code page 936
+# lacks.
+EXPORT_CAPTIONS = (
+    r"表情\ud83d\ude00和😀, 逗号, \"引号\", 分隔----符\n第二行",
+    r"a,b,\"c\",d\r\n\"e\"",
+    r"----",
+    r"行一\n行二\n\ud83d\ude00\ud83d\ude00",
+    r"Ελληνικά ✓ 한국어 👩‍👩‍👧",
+)
+
 TAGS = (
     "#美食", "#日常", "#旅行", "#萌宠", "#搞笑", "#舞蹈", "#程序员", "#钓鱼",
     "#汉服", "#二次元", "#健身", "#家常菜", "#夜景", "#同城", "#热门",
@@ -180,8 +193,10 @@ class FeedGenerator:
     """
 
     def __init__(self, seed, items_per_page=20, repeat_rate=0.2,
-                 nested_id_rate=0.05):
+                 nested_id_rate=0.05, export_captions=False):
         self._random = random.Random(seed)
+        self._captions = CAPTION_BODIES + (
+            EXPORT_CAPTIONS if export_captions else ())
         self._items_per_page = items_per_page
         self._repeat_rate = repeat_rate
         self._nested_id_rate = nested_id_rate
@@ -237,7 +252,7 @@ class FeedGenerator:
 
     def _caption(self):
         r = self._random
-        caption = r.choice(CAPTION_BODIES)
+        caption = r.choice(self._captions)
         if r.random() < 0.6:
             caption += " " + " ".join(r.sample(TAGS, r.randint(1, 3))) + " "
         if r.random() < 0.15:

@@ -77,7 +77,7 @@ class FeedService:
         self._requests = 0
         self._generator = feed_items.FeedGenerator(
             options.seed, options.items, options.repeat_rate,
-            options.nested_id_rate)
+            options.nested_id_rate, options.export_captions)
         self._cookies = cookies.CookieSessions(options.seed)
         self._faults = faults.FaultPlan(options.fault)
         self._delivered_ids = set()
@@ -305,6 +305,10 @@ def parse_options(argv):
     parser.add_argument("--nested-id-rate", type=float, default=0.05,
                         help="share of items whose id lies inside an "
                         "earlier, longer id")
+    parser.add_argument("--export-captions", action="store_true",
+                        help="also serve captions made to try the UTF-8 "
+                        "exports: emoji raw and escaped, commas, quotes, "
+                        "line breaks, \"----\"")
     parser.add_argument("--fault", action="append", default=[],
                         metavar="KIND[@N,...]",
                         help="misbehave on every request, or on requests "
