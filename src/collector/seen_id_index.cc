@@ -11,18 +11,16 @@ namespace feed {
 namespace {
 
 constexpr size_t kSmallestTable = 64;
-// A table is made 60 % full (with room for a quarter more ids before it
+// A table is made 60 % full (with room for a third more ids before it
 // grows) and grows at 80 %: the tags keep a long probe cheap.
 size_t TableFor(size_t lines) {
   return std::max(kSmallestTable, lines + lines / 2 + lines / 6);
 }
-bool TooFull(size_t entries, size_t capacity) {
-  return entries * 5 > capacity * 4;
-}
+bool TooFull(size_t entries, size_t slots) { return entries * 5 > slots * 4; }
 
-// How many lines are looked up ahead of the one being put in the table:
-// their slots are fetched from memory meanwhile.
-constexpr size_t kLinesAhead = 16;
+// How many buckets (of 64 bytes) the lines are sorted into at once before
+// they go into the table: 64 KB of table, which stays in the cache.
+constexpr size_t kBucketsPerPart = 1024;
 
 uint64_t Load(const char* bytes, size_t count) {
   uint64_t word = 0;
@@ -30,9 +28,9 @@ uint64_t Load(const char* bytes, size_t count) {
   return word;
 }
 
-// A hash of 8 bytes at a time with a strong finish: ids are mostly digits
-// that differ in their last places.
-uint64_t HashOf(std::string_view id) {
+// A hash of 8 bytes at a time with a strong finish (ids are mostly digits
+// that differ in their last places), folded to 32 bits.
+uint32_t HashOf(std::string_view id) {
   uint64_t hash = id.size() * 0x9E3779B97F4A7C15ull;
   const char* bytes = id.data();
   size_t left = id.size();
@@ -49,7 +47,15 @@ uint64_t HashOf(std::string_view id) {
   hash ^= hash >> 27;
   hash *= 0x94D049BB133111EBull;
   hash ^= hash >> 31;
-  return hash;
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+// |vector| emptied, with room for |count| elements in large pages.
+template <typename T>
+void MakeRoom(std::vector<T>& vector, size_t count) {
+  std::vector<T>().swap(vector);
+  vector.reserve(count);
+  PreferLargePages(vector.data(), count * sizeof(T));
 }
 
 }  // namespace
@@ -59,10 +65,12 @@ void SeenIdIndex::Rebuild(std::string text) {
   IndexText(0);
 }
 
-SeenIdIndex::Probe SeenIdIndex::ProbeFor(uint64_t hash) const {
-  const size_t bucket = static_cast<size_t>(
-      (static_cast<unsigned __int128>(hash) * buckets_.size()) >> 64);
-  return Probe{bucket, static_cast<uint8_t>(0x80 | (hash & 0x7F))};
+std::string_view SeenIdIndex::LineAt(size_t start) const {
+  size_t end = text_.find('\n', start);
+  if (end == std::string::npos) end = text_.size();
+  size_t length = end - start;
+  if (length > 0 && text_[start + length - 1] == '\r') --length;
+  return std::string_view(text_.data() + start, length);
 }
 
 bool SeenIdIndex::LineIs(size_t start, std::string_view id) const {
@@ -79,13 +87,14 @@ bool SeenIdIndex::LineIs(size_t start, std::string_view id) const {
   return text_[after] == '\r' && (after + 1 == size || text_[after + 1] == '\n');
 }
 
-SeenIdIndex::Slot SeenIdIndex::Find(std::string_view id, Probe probe) const {
+SeenIdIndex::Slot SeenIdIndex::Find(std::string_view id, uint32_t hash) const {
+  const uint8_t tag = TagOf(hash);
   // The table is never full (TooFull), so a free slot ends every search.
-  for (size_t bucket = probe.bucket;;) {
+  for (size_t bucket = BucketOf(hash);;) {
     const Bucket& slots = buckets_[bucket];
     for (size_t i = 0; i < kSlotsPerBucket; ++i) {
-      const uint8_t tag = slots.tags[i];
-      if (tag == 0 || (tag == probe.tag && LineIs(slots.starts[i], id))) {
+      if (slots.tags[i] == 0 ||
+          (slots.tags[i] == tag && LineIs(slots.starts[i], id))) {
         return Slot{bucket, i};
       }
     }
@@ -95,24 +104,44 @@ SeenIdIndex::Slot SeenIdIndex::Find(std::string_view id, Probe probe) const {
 
 bool SeenIdIndex::Contains(std::string_view id) const {
   if (id.empty() || buckets_.empty()) return false;
-  if (Taken(Find(id, ProbeFor(HashOf(id))))) return true;
+  if (Taken(Find(id, HashOf(id)))) return true;
   return !far_lines_.empty() && far_lines_.count(std::string(id)) != 0;
 }
 
-void SeenIdIndex::Insert(size_t start, size_t length, uint64_t hash) {
+void SeenIdIndex::Insert(size_t start, size_t length, uint32_t hash) {
   if (length > kLongestSeenId) return;
   const std::string_view line(text_.data() + start, length);
-  const Probe probe = ProbeFor(hash);
-  const Slot slot = Find(line, probe);
+  const Slot slot = Find(line, hash);
   if (Taken(slot)) return;  // a line that occurs twice
   if (start > std::numeric_limits<uint32_t>::max()) {
     if (far_lines_.emplace(line).second) ++size_;
     return;
   }
   Bucket& bucket = buckets_[slot.bucket];
-  bucket.tags[slot.index] = probe.tag;
+  bucket.tags[slot.index] = TagOf(hash);
   bucket.starts[slot.index] = static_cast<uint32_t>(start);
   ++size_;
+}
+
+void SeenIdIndex::InsertAt(uint32_t start, uint32_t hash) {
+  const uint8_t tag = TagOf(hash);
+  std::string_view line;
+  for (size_t bucket = BucketOf(hash);;) {
+    Bucket& slots = buckets_[bucket];
+    for (size_t i = 0; i < kSlotsPerBucket; ++i) {
+      if (slots.tags[i] == 0) {
+        slots.tags[i] = tag;
+        slots.starts[i] = start;
+        ++size_;
+        return;
+      }
+      if (slots.tags[i] == tag) {
+        if (line.empty()) line = LineAt(start);
+        if (LineIs(slots.starts[i], line)) return;  // a line that occurs twice
+      }
+    }
+    if (++bucket == buckets_.size()) bucket = 0;
+  }
 }
 
 void SeenIdIndex::IndexText(size_t slots) {
@@ -122,23 +151,26 @@ void SeenIdIndex::IndexText(size_t slots) {
       static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1;
   slots = std::max(slots, TableFor(lines));
   const size_t buckets = (slots + kSlotsPerBucket - 1) / kSlotsPerBucket;
-  // Freed first: the old table and the new one are never held together.
-  std::vector<Bucket>().swap(buckets_);
-  buckets_.reserve(buckets);
-  PreferLargePages(buckets_.data(), buckets * sizeof(Bucket));
+  MakeRoom(buckets_, buckets);
   buckets_.assign(buckets, Bucket{});
   far_lines_.clear();
   size_ = 0;
-  // Each line's bucket is asked of memory kLinesAhead lines before the
-  // line goes in, so that the waits for memory overlap instead of adding
-  // up.
+
+  // Put straight into the table, each line would cost a wait for memory
+  // (the table is far larger than the cache): about 0.1 us each, a second
+  // for ten million. So the lines are first listed with their hashes, in
+  // text order, then sorted by the part of the table they go to, and go in
+  // part after part: every pass reads and writes memory in order.
   struct Line {
-    size_t start;
-    size_t length;
-    uint64_t hash;
+    uint32_t start;
+    uint32_t hash;
   };
-  Line ahead[kLinesAhead];
-  size_t found = 0;
+  const size_t parts = buckets / kBucketsPerPart + 1;
+  std::vector<size_t> ends(parts + 1, 0);
+  std::vector<Line> found;
+  MakeRoom(found, lines);
+  std::vector<size_t> far;  // after the others, which may hold them
+
   size_t start = 0;
   while (start < size) {
     const void* feed = std::memchr(text + start, '\n', size - start);
@@ -147,20 +179,29 @@ void SeenIdIndex::IndexText(size_t slots) {
              : size;
     size_t length = end - start;
     if (length > 0 && text[start + length - 1] == '\r') --length;
-    if (length > 0) {
-      const uint64_t hash = HashOf(std::string_view(text + start, length));
-      __builtin_prefetch(&buckets_[ProbeFor(hash).bucket], 1);
-      Line& next = ahead[found % kLinesAhead];
-      if (found >= kLinesAhead) Insert(next.start, next.length, next.hash);
-      next = Line{start, length, hash};
-      ++found;
+    if (length > 0 && length <= kLongestSeenId) {
+      const uint32_t hash = HashOf(std::string_view(text + start, length));
+      if (start > std::numeric_limits<uint32_t>::max()) {
+        far.push_back(start);
+      } else {
+        found.push_back(Line{static_cast<uint32_t>(start), hash});
+        ++ends[BucketOf(hash) / kBucketsPerPart + 1];
+      }
     }
     start = end + 1;
   }
-  for (size_t i = found > kLinesAhead ? found - kLinesAhead : 0; i < found;
-       ++i) {
-    const Line& line = ahead[i % kLinesAhead];
-    Insert(line.start, line.length, line.hash);
+  for (size_t part = 1; part <= parts; ++part) ends[part] += ends[part - 1];
+  std::vector<Line> sorted;
+  MakeRoom(sorted, found.size());
+  sorted.resize(found.size());
+  for (const Line& line : found) {
+    sorted[ends[BucketOf(line.hash) / kBucketsPerPart]++] = line;
+  }
+  std::vector<Line>().swap(found);
+  for (const Line& line : sorted) InsertAt(line.start, line.hash);
+  for (size_t at : far) {
+    const std::string_view line = LineAt(at);
+    Insert(at, line.size(), HashOf(line));
   }
 }
 

@@ -64,33 +64,40 @@ class SeenIdIndex {
     uint8_t tags[kSlotsPerBucket];
     uint32_t starts[kSlotsPerBucket];
   };
-  struct Probe {
-    size_t bucket;
-    uint8_t tag;
-  };
+  static_assert(sizeof(Bucket) == 64);
   // Where a search ends: the slot that holds the line, or the free one
   // where it would go.
   struct Slot {
     size_t bucket;
     size_t index;
   };
-  static_assert(sizeof(Bucket) == 64);
-  Probe ProbeFor(uint64_t hash) const;
+  // The first bucket to look in for a line whose hash is |hash|, from the
+  // hash scaled to the table (so any size works), and the line's tag.
+  size_t BucketOf(uint32_t hash) const {
+    return static_cast<size_t>((uint64_t{hash} * buckets_.size()) >> 32);
+  }
+  static uint8_t TagOf(uint32_t hash) {
+    return static_cast<uint8_t>(0x80 | (hash & 0x7F));
+  }
   // Whether the line starting at |start| is |id|.
   bool LineIs(size_t start, std::string_view id) const;
-  Slot Find(std::string_view id, Probe probe) const;
+  // The line that starts at |start|.
+  std::string_view LineAt(size_t start) const;
+  Slot Find(std::string_view id, uint32_t hash) const;
   bool Taken(Slot slot) const {
     return buckets_[slot.bucket].tags[slot.index] != 0;
   }
   // Indexes the line |text_[start, start + length)| unless it is there.
-  void Insert(size_t start, size_t length, uint64_t hash);
+  void Insert(size_t start, size_t length, uint32_t hash);
+  // The same for a line known by where it starts; its text is read only
+  // to tell it from a line of the same tag.
+  void InsertAt(uint32_t start, uint32_t hash);
   // Makes a table of |slots| slots at least and indexes every line of
   // text_ in it again.
   void IndexText(size_t slots);
 
   std::string text_;
-  // Open addressing, bucket after bucket; the first bucket comes from the
-  // hash's upper bits scaled to the table, so any size works.
+  // Open addressing, bucket after bucket.
   std::vector<Bucket> buckets_;
   // Lines that start past what 4 bytes can point at (a text beyond 4 GB).
   std::unordered_set<std::string> far_lines_;
