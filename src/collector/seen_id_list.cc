@@ -443,6 +443,18 @@ bool SeenIdList::NeedsSave() {
   return !file_holds_list_;
 }
 
+bool SeenIdList::ForceKnownFileToDisk() {
+  FileError error = FileError::kFailed;
+  std::unique_ptr<WritableFile> file =
+      OpenWaiting(files_, file_name_, /*create=*/false,
+                  std::chrono::milliseconds(0), error, &deadline_);
+  if (!file) return false;
+  // Another file put in its place since the look just taken is saved
+  // whole.
+  const FileStamp now = file->Stamp();
+  return now.SameFile(known_) && now.size == known_.size && file->Sync();
+}
+
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
   ReleaseFile();  // a file held open cannot be replaced on Windows
   TakeUserEdits();
@@ -451,6 +463,15 @@ bool SeenIdList::Save(std::chrono::milliseconds wait) {
     // Each try takes in what the file holds by then: another copy may
     // have appended while this one waited.
     FileError error = CatchUp(std::chrono::milliseconds(0));
+    bool holds = false;
+    if (error == FileError::kNone) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      holds = file_holds_list_;
+    }
+    // Replacing a file that holds the list byte for byte (only appended
+    // to since it was read or saved) would write the same bytes again, all
+    // of them; forcing it to disk is what the appends still lack.
+    if (holds && ForceKnownFileToDisk()) return true;
     std::string text;
     if (error == FileError::kNone) {
       // A copy, so that the window's thread never waits for the disk.
