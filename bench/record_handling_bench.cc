@@ -1,8 +1,10 @@
 // The cost of one record as a run hands it over (HandleFeedRecord with the
 // check box checked: the seen-id test, the id appended to the list, the row
-// and the record line appended to the real record file), with 0, 10,000 and
-// 1,000,000 ids already seen; and the start-up restore of a seen-id file of
-// 1,000,000 ids. The window is the in-memory one, the files are real.
+// and the record line appended to the real record file), with 0, 10,000,
+// 1,000,000 and 10,000,000 ids already seen; the start-up restore of a
+// seen-id file of 1,000,000 and 10,000,000 ids; and the save at a run's end,
+// of a list the file already holds and of one that must replace it. The
+// window is the in-memory one, the files are real.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +56,7 @@ void BM_HandleFeedRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HandleFeedRecord)
-    ->Arg(0)->Arg(10000)->Arg(1000000)
+    ->Arg(0)->Arg(10000)->Arg(1000000)->Arg(10000000)
     ->Unit(benchmark::kMicrosecond);
 
 // What forcing the record file to disk after every stored line would add
@@ -98,7 +100,46 @@ void BM_RestoreSeenIds(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * seen);
 }
-BENCHMARK(BM_RestoreSeenIds)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreSeenIds)
+    ->Arg(1000000)->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The save at a run's end after one record was stored, with |seen| ids in
+// the file: when the file holds the list already (1) and when the list must
+// replace it (0: the file starts with a UTF-8 byte order mark, which the
+// list leaves out).
+void BM_SaveSeenIds(benchmark::State& state) {
+  const int seen = static_cast<int>(state.range(0));
+  const bool holds = state.range(1) != 0;
+  ScratchDirectory dir;
+  const Text ids((holds ? "" : "\xEF\xBB\xBF") + SeenIdList(seen));
+  int64_t next = 7000000000000000000LL;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FakeMainWindow window;
+    auto records = std::make_unique<RecordHandling>(window, dir.path());
+    WriteWholeFile(records->SeenIdFilePath(), ids);
+    records->RestoreSeenIds();
+    std::mutex lock;
+    records->BeginRun();
+    records->HandleFeedRecord(Record(next++), lock);
+    state.ResumeTiming();
+    if (!records->SaveSeenIds()) {
+      state.SkipWithError("the save failed");
+      return;
+    }
+    state.PauseTiming();
+    records.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(ids.view().size()));
+}
+BENCHMARK(BM_SaveSeenIds)
+    ->Args({1000000, 1})->Args({1000000, 0})
+    ->Args({10000000, 1})->Args({10000000, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace feed

@@ -326,6 +326,51 @@ TEST_F(RecordHandlingTest, SaveReplacesTheFileWithTheList) {
   EXPECT_EQ(saved.bytes, Bytes());
 }
 
+// A run that only appended leaves a file that holds the list already: the
+// save at its end keeps that file (and does not write ten million ids
+// again) but forces it to disk as a replaced one would be. A file that
+// differs from the list is replaced.
+TEST(RecordHandlingSaveTest, RewritesOnlyAFileThatIsNotTheList) {
+  struct Case {
+    const char* name;
+    std::string file;
+    FileFault fault;
+    bool saved;
+    bool replaced;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"only appended to", "1\r\n", FileFault::kNone, true, false,
+       "1\r\n2\r\n"},
+      {"bare line feeds, only appended to", "1\n", FileFault::kNone, true,
+       false, "1\n2\r\n"},
+      {"a byte order mark the list leaves out", "\xEF\xBB\xBF" "1\r\n",
+       FileFault::kNone, true, true, "1\r\n2\r\n"},
+      {"only appended to, but it cannot be forced to disk", "1\r\n",
+       FileFault::kNoSync, false, false, "1\r\n2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    FakeMainWindow window;
+    FaultyFileStore files;
+    RecordHandling records(window, dir.path(), files);
+    std::mutex lock;
+    ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(c.file)));
+    const FileStamp before = DiskFiles().Stat(records.SeenIdFilePath());
+    records.RestoreSeenIds();
+    records.BeginRun();
+    records.HandleFeedRecord(Record("2"), lock);
+    records.ReleaseFiles();
+    files.Set(records.SeenIdFilePath(), c.fault);
+    EXPECT_EQ(records.SaveSeenIds(), c.saved);
+    files.Clear(records.SeenIdFilePath());
+    const FileStamp after = DiskFiles().Stat(records.SeenIdFilePath());
+    EXPECT_EQ(!after.SameFile(before), c.replaced);
+    EXPECT_EQ(ReadWholeFile(records.SeenIdFilePath()), Bytes(c.after));
+  }
+}
+
 TEST_F(RecordHandlingTest, SeenIdFileThatCouldNotBeReadIsNeverReplaced) {
   // Held by another program for all of start-up.
   ASSERT_TRUE(WriteWholeFile(records_.SeenIdFilePath(), Text("1\r\n2\r\n")));

@@ -1,8 +1,9 @@
 // The seen-id list's text with an index of its whole lines, so that telling
 // whether an id has been seen does not search the text. The text is kept
 // byte for byte as it was given and added to; the index refers into it by
-// position, so a million ids cost their bytes plus a table of positions
-// and no allocation each.
+// position, so ten million ids cost their bytes plus about 9 bytes each
+// (a 4-byte position and a 1-byte tag per slot of a table kept between 60
+// and 80 % full), and no allocation each.
 //
 // Not thread-safe: the owner serialises calls.
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace feed {
@@ -26,9 +28,11 @@ class SeenIdIndex {
   SeenIdIndex(const SeenIdIndex&) = delete;
   SeenIdIndex& operator=(const SeenIdIndex&) = delete;
 
-  // Makes |text| the whole text and indexes its lines. A line ends at a
-  // line feed, a carriage return before it is not part of the line, and
-  // empty lines are left out; the last line needs no line break.
+  // Makes |text| the whole text (taken over, never copied) and indexes its
+  // lines in one pass, the table sized once from the count of line feeds.
+  // A line ends at a line feed, a carriage return before it is not part of
+  // the line, and empty lines are left out; the last line needs no line
+  // break.
   void Rebuild(std::string text);
 
   // True when |id| equals one whole line.
@@ -49,28 +53,54 @@ class SeenIdIndex {
   size_t size() const { return size_; }
 
  private:
-  // A line of text_: where it starts (the upper 40 bits) and how long it
-  // is (the lower 24 bits), so that a slot takes 8 bytes; 0 marks a free
-  // slot. Lines longer than 16 MB are no ids and are not indexed.
-  using Slot = uint64_t;
-  static constexpr int kLengthBits = 24;
-  static constexpr Slot kLengthMask = (Slot{1} << kLengthBits) - 1;
-
-  std::string_view LineOf(Slot slot) const {
-    return std::string_view(text_.data() + (slot >> kLengthBits),
-                            slot & kLengthMask);
+  // The table: buckets of 12 slots, each one cache line, so that a lookup
+  // mostly reads one line of memory. A slot holds where a line of text_
+  // starts and a tag: a byte of the line's hash with the top bit set; a
+  // zero tag marks a free slot. Text is compared only where the tag
+  // agrees. Slots fill in order and are never emptied one by one, so the
+  // first free slot ends a search.
+  static constexpr size_t kSlotsPerBucket = 12;
+  struct alignas(64) Bucket {
+    uint8_t tags[kSlotsPerBucket];
+    uint32_t starts[kSlotsPerBucket];
+  };
+  static_assert(sizeof(Bucket) == 64);
+  // Where a search ends: the slot that holds the line, or the free one
+  // where it would go.
+  struct Slot {
+    size_t bucket;
+    size_t index;
+  };
+  // The first bucket to look in for a line whose hash is |hash|, from the
+  // hash scaled to the table (so any size works), and the line's tag.
+  size_t BucketOf(uint32_t hash) const {
+    return static_cast<size_t>((uint64_t{hash} * buckets_.size()) >> 32);
   }
-  // The slot where |id| is or would go.
-  size_t Find(std::string_view id) const;
-  // Puts the line at |offset| in the table, growing it first when it is
-  // half full.
-  void Insert(size_t offset, size_t length);
-  void Grow(size_t capacity);
+  static uint8_t TagOf(uint32_t hash) {
+    return static_cast<uint8_t>(0x80 | (hash & 0x7F));
+  }
+  // Whether the line starting at |start| is |id|.
+  bool LineIs(size_t start, std::string_view id) const;
+  // The line that starts at |start|.
+  std::string_view LineAt(size_t start) const;
+  Slot Find(std::string_view id, uint32_t hash) const;
+  bool Taken(Slot slot) const {
+    return buckets_[slot.bucket].tags[slot.index] != 0;
+  }
+  // Indexes the line |text_[start, start + length)| unless it is there.
+  void Insert(size_t start, size_t length, uint32_t hash);
+  // The same for a line known by where it starts; its text is read only
+  // to tell it from a line of the same tag.
+  void InsertAt(uint32_t start, uint32_t hash);
+  // Makes a table of |slots| slots at least and indexes every line of
+  // text_ in it again.
+  void IndexText(size_t slots);
 
   std::string text_;
-  // An open-addressing hash table of the lines (linear probing, a power of
-  // two in size, never more than half full).
-  std::vector<Slot> slots_;
+  // Open addressing, bucket after bucket.
+  std::vector<Bucket> buckets_;
+  // Lines that start past what 4 bytes can point at (a text beyond 4 GB).
+  std::unordered_set<std::string> far_lines_;
   size_t size_ = 0;
 };
 

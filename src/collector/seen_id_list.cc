@@ -1,11 +1,13 @@
 #include "collector/seen_id_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "text/bytes.h"
 #include "text/code_page.h"
+#include "text/large_blocks.h"
 
 namespace feed {
 namespace {
@@ -21,6 +23,18 @@ constexpr size_t kKnownTailBytes = 64;
 std::string LineEndLacking(std::string_view tail) {
   if (tail.empty() || tail.back() == '\n') return "";
   return tail.back() == '\r' ? "\n" : "\r\n";
+}
+
+// How many carriage returns of |bytes| have a byte behind them that is no
+// line feed. Without branches, so that the compiler makes it a vector loop:
+// it runs over the whole list at every start.
+size_t LoneCarriageReturns(std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t lone = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    lone += static_cast<size_t>((data[i] == '\r') & (data[i + 1] != '\n'));
+  }
+  return lone;
 }
 
 }  // namespace
@@ -52,19 +66,25 @@ std::string SeenIdsFromFile(std::string bytes, bool* as_read) {
     unchanged = false;
   }
   // A zero byte would end the text there and lose every id behind it.
-  for (char& c : bytes) {
-    if (c == '\0') {
-      c = '\n';
-      unchanged = false;
-    }
+  // Looked for first: a file without one is not written to at all.
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+    unchanged = false;
   }
   // A carriage return alone ends a line too (old editors, mixed files).
-  for (size_t at = bytes.find('\r'); at != std::string::npos;
-       at = bytes.find('\r', at + 1)) {
-    if (at + 1 < bytes.size() && bytes[at + 1] != '\n') {
-      bytes.insert(at + 1, 1, '\n');
-      unchanged = false;
+  // One pass tells whether there is one; only then is the text copied,
+  // once, with the line feeds put in.
+  if (const size_t lone = LoneCarriageReturns(bytes); lone > 0) {
+    std::string ended;
+    ended.reserve(bytes.size() + lone);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      ended += bytes[i];
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n') {
+        ended += '\n';
+      }
     }
+    bytes = std::move(ended);
+    unchanged = false;
   }
   // The next id must not be joined to a last id without its line break.
   if (!bytes.empty() && bytes.back() != '\n') {
@@ -423,6 +443,18 @@ bool SeenIdList::NeedsSave() {
   return !file_holds_list_;
 }
 
+bool SeenIdList::ForceKnownFileToDisk() {
+  FileError error = FileError::kFailed;
+  std::unique_ptr<WritableFile> file =
+      OpenWaiting(files_, file_name_, /*create=*/false,
+                  std::chrono::milliseconds(0), error, &deadline_);
+  if (!file) return false;
+  // Another file put in its place since the look just taken is saved
+  // whole.
+  const FileStamp now = file->Stamp();
+  return now.SameFile(known_) && now.size == known_.size && file->Sync();
+}
+
 bool SeenIdList::Save(std::chrono::milliseconds wait) {
   ReleaseFile();  // a file held open cannot be replaced on Windows
   TakeUserEdits();
@@ -431,11 +463,22 @@ bool SeenIdList::Save(std::chrono::milliseconds wait) {
     // Each try takes in what the file holds by then: another copy may
     // have appended while this one waited.
     FileError error = CatchUp(std::chrono::milliseconds(0));
+    bool holds = false;
+    if (error == FileError::kNone) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      holds = file_holds_list_;
+    }
+    // Replacing a file that holds the list byte for byte (only appended
+    // to since it was read or saved) would write the same bytes again, all
+    // of them; forcing it to disk is what the appends still lack.
+    if (holds && ForceKnownFileToDisk()) return true;
     std::string text;
     if (error == FileError::kNone) {
       // A copy, so that the window's thread never waits for the disk.
       std::lock_guard<std::mutex> lock(mutex_);
-      text = list_.text();
+      text.reserve(list_.text().size());
+      PreferLargePages(text.data(), text.capacity());
+      text.assign(list_.text());
     }
     if (error == FileError::kNone) error = files_.Replace(file_name_, text);
     if (error == FileError::kNone) {

@@ -9,10 +9,11 @@
 // The list keeps the file's bytes as they were, plus what is added. An id
 // joins the list only once it is appended to the file, so a program killed
 // at any moment loses none; the whole list replaces the file (in one step)
-// at Save, which also carries the user's edits. Another copy of the program
-// may append to the same file meanwhile, and a user may edit it: CatchUp
-// takes in what the file holds now, and Save never replaces the file with
-// a list that could not take it in first.
+// at Save, which also carries the user's edits, unless the file holds it
+// already. Another copy of the program may append to the same file
+// meanwhile, and a user may edit it: CatchUp takes in what the file holds
+// now, and Save never replaces the file with a list that could not take it
+// in first.
 //
 // CatchUp reads only the file's new end when the file is the one it knew,
 // longer, and still ends its known part with the bytes it knew; a file
@@ -103,8 +104,10 @@ class SeenIdList : public SeenIdView {
 
   // Replaces the file's content with the list (the user's edits included)
   // once the list has taken in what the file holds now, trying again with
-  // the list as it is then while the file is busy, up to |wait|. False when
-  // the file was not replaced; the list is kept for a later Save.
+  // the list as it is then while the file is busy, up to |wait|. A file
+  // that holds the list already (see NeedsSave) is not written again but
+  // forced to disk, as a replaced one is. False when the file was not
+  // saved; the list is kept for a later Save.
   bool Save(std::chrono::milliseconds wait);
 
   // SeenIdView, on the window's thread.
@@ -127,6 +130,9 @@ class SeenIdList : public SeenIdView {
   // Leaves out of |file| (read whole or from an offset) a last line
   // without its line end that may still be being written.
   void CutRecentPiece(FileRead& file);
+  // Forces the file to disk when it is still the one the list knows, as
+  // long as it knows it; false when it is not or cannot be.
+  bool ForceKnownFileToDisk();
   // Under the copies' lock: replaces a UTF-16 file with the list.
   FileError RewriteInOwnFormat();
   // Under mutex_: adds |id| to the list.

@@ -45,12 +45,17 @@ TEST(SeenIdsFromFileTest, FileBytesBecomeTheList) {
       {"mark only at the start", "1\r\n\xEF\xBB\xBF" "2\r\n",
        "1\r\n\xEF\xBB\xBF" "2\r\n"},
       {"zero bytes", "1\0" "2\0\0" "3"s, "1\n2\n\n3\r\n"},
+      {"lone carriage returns", "1\r2\r\n3\r\r\n4\r\r", "1\r\n2\r\n3\r\n\r\n4\r\n\r\n"},
+      {"a zero byte and lone carriage returns", "\r\r1\0" "2\r"s,
+       "\r\n\r\n1\n2\r\n"},
       {"GBK and odd bytes kept", "\xD6\xD0\r\n\xFF\x80\r\n",
        "\xD6\xD0\r\n\xFF\x80\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SeenIdsFromFile(c.file), c.list);
+    bool as_read = false;
+    EXPECT_EQ(SeenIdsFromFile(c.file, &as_read), c.list);
+    EXPECT_EQ(as_read, c.file == c.list);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "text/file_store.h"
+#include "text/large_blocks.h"
 #include "text/posix_path.h"
 
 namespace feed {
@@ -180,7 +181,9 @@ class PosixFileStore : public FileStore {
       return result;
     }
     int64_t length = static_cast<int64_t>(info.st_size) - offset;
-    std::string data(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    // A seen-id list is read whole and kept, and grows by appends.
+    std::string data =
+        LargeByteBuffer(static_cast<size_t>(length > 0 ? length : 0));
     size_t got = 0;
     while (got < data.size()) {
       ssize_t n = ::pread(file.get(), data.data() + got, data.size() - got,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "text/file_store.h"
+#include "text/large_blocks.h"
 #include "text/win32_strings.h"
 
 namespace feed {
@@ -174,7 +175,9 @@ class Win32FileStore : public FileStore {
     FileStamp stamp = StampOf(file.get());
     if (!stamp.exists) return result;
     int64_t length = stamp.size - offset;
-    std::string data(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    // A seen-id list is read whole and kept, and grows by appends.
+    std::string data =
+        LargeByteBuffer(static_cast<size_t>(length > 0 ? length : 0));
     LARGE_INTEGER at;
     at.QuadPart = offset;
     if (!data.empty() &&

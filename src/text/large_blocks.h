@@ -16,12 +16,37 @@
 #ifndef FEED_COLLECTOR_TEXT_LARGE_BLOCKS_H_
 #define FEED_COLLECTOR_TEXT_LARGE_BLOCKS_H_
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
 namespace feed {
 
 // Blocks of four megabytes and more are taken from the system and given
 // back when freed. Call once, at start, before any other thread runs.
 // Where the C library offers no such setting it does nothing.
 void GiveLargeBlocksBackWhenFreed();
+
+// Asks the system to back the whole 2 MB pages inside [|block|, |block| +
+// |size|) with large pages, for memory not touched yet; a block under 4 MB
+// (the heap's, see above) is left as it is. A block of
+// hundreds of megabytes (a long seen-id list, its index) otherwise costs a
+// fault for every 4 KB page at its first touch: measured on a virtual
+// machine here, about 20 us each, 1.2 s for 210 MB, against 0.05 s with
+// large pages. Linux's transparent huge pages, where they are left to the
+// program to ask for; elsewhere it does nothing. Any thread.
+void PreferLargePages(void* block, size_t size);
+
+// A string of |size| zero bytes in large pages (where there are any), with
+// room behind them for a 64th more bytes (64 KB at least) to be appended
+// without moving them.
+inline std::string LargeByteBuffer(size_t size) {
+  std::string bytes;
+  bytes.reserve(size + std::max<size_t>(size / 64, 64 << 10));
+  PreferLargePages(bytes.data(), bytes.capacity());
+  bytes.resize(size);
+  return bytes;
+}
 
 }  // namespace feed
 

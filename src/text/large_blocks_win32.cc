@@ -6,4 +6,7 @@ namespace feed {
 // system (VirtualAlloc) and gives them back when freed.
 void GiveLargeBlocksBackWhenFreed() {}
 
+// Large pages need a privilege that users are not given.
+void PreferLargePages(void*, size_t) {}
+
 }  // namespace feed

@@ -409,23 +409,22 @@ class Program:
         """Waits for the seen-id file to be saved after |stamp| was taken,
         before the run began. Ids are appended to the file as records are
         stored, which keeps its inode; the save at the end of a run puts a
-        new file in its place. A file that did not exist yet may first be
-        made by an append: then the wait ends once it has stayed the same
-        for a while."""
-        if stamp is not None:
-            wait_until(lambda: (self.file_stamp(SEEN_ID_FILE) or stamp)[0] !=
-                       stamp[0], timeout,
-                       "the seen-id file saved at the run's end", interval=0.1)
-            return
+        new file in its place when the file lacks some of the list (the
+        user's edits, another hand's lines), and otherwise only forces it
+        to disk. So the wait ends at a new inode, or once the file has
+        stayed the same for a while (the run's last append is its last
+        change then)."""
         last = [None, time.monotonic()]
 
-        def settled():
+        def saved():
             now = self.file_stamp(SEEN_ID_FILE)
+            if stamp is not None and now is not None and now[0] != stamp[0]:
+                return True
             if now != last[0]:
                 last[:] = [now, time.monotonic()]
             return now is not None and time.monotonic() - last[1] > 1.5
-        wait_until(settled, timeout, "the seen-id file saved at the run's "
-                   "end", interval=0.1)
+        wait_until(saved, timeout, "the seen-id file saved at the run's end",
+                   interval=0.1)
 
     def settle(self, status=None, timeout=60):
         """Waits until the status line reads |status| (None: anything) and
