@@ -354,7 +354,8 @@ TEST(RecordHandlingSaveTest, RewritesOnlyAFileThatIsNotTheList) {
     ScratchDirectory dir;
     FakeMainWindow window;
     FaultyFileStore files;
-    RecordHandling records(window, dir.path(), files);
+    RunStatus status(window);
+    RecordHandling records(window, status, dir.path(), files);
     std::mutex lock;
     ASSERT_TRUE(WriteWholeFile(records.SeenIdFilePath(), Text(c.file)));
     const FileStamp before = DiskFiles().Stat(records.SeenIdFilePath());
