@@ -272,9 +272,10 @@ class CollectorScenarios(Scenarios):
         program.set_settings(1, 0)
         program.click(program.window().button())
         status = self.wait_for_status(program, "采集到:0 条 请求失败:1 次(")
-        # The number and the address first, whatever is cut after them.
+        # The number and the address first, whatever is cut after them (a
+        # cut leaves no blank before its ellipsis).
         self.note(status)
-        self.assertRegex(status, r"\(7\d\d 127\.0\.0\.1:9[ )]")
+        self.assertRegex(status, r"\(7\d\d 127\.0\.0\.1:9[ )…]")
         self.assertTrue(status.endswith(")"), status)
         self.close_and_wait(program)
 
