@@ -12,7 +12,8 @@ RecordHandling::RecordHandling(MainWindow& window, RunStatus& status,
       files_(files),
       directory_(std::move(directory)),
       record_file_(files, RecordFilePath(), deadline_),
-      seen_ids_(window, files, SeenIdFilePath(), deadline_) {
+      seen_id_box_(window),
+      seen_ids_(seen_id_box_, files, SeenIdFilePath(), deadline_) {
   window_.ShowSeenIdsFrom(seen_ids_);
 }
 

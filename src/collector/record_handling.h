@@ -129,6 +129,7 @@ class RecordHandling {
   const Text directory_;
   WaitDeadline deadline_;
   RecordFile record_file_;
+  WindowSeenIdBox seen_id_box_;
   SeenIdList seen_ids_;
   std::unique_ptr<FileLock> lock_;  // the run's thread
   std::chrono::steady_clock::time_point locked_since_;
