@@ -11,6 +11,7 @@
 
 #include "collector/control_texts_gtk.h"
 #include "collector/display_store.h"
+#include "collector/seen_id_box_fill.h"
 #include "collector/list_row_pin_gtk.h"
 #include "collector/main_window_controls_gtk.h"
 #include "collector/status_line.h"
