@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/environment.h"
+#include "text/pumping_wait.h"
 #include "web/body_read_ahead.h"
 #include "web/handle_table.h"
 #include "web/http_service.h"
