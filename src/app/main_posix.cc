@@ -6,8 +6,10 @@
 #include "collector/program_main.h"
 #include "collector/usage_error_notice.h"
 #include "text/console.h"
+#include "text/fatal_error.h"
 
 int main(int argc, char** argv) {
+  feed::InstallOutOfMemoryHandler();
   int code = feed::ProgramMain("feed-collector",
                                feed::CommandLineArguments(argc, argv), nullptr,
                                &feed::ShowUsageErrorNotice);

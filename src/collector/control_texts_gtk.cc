@@ -6,21 +6,15 @@ namespace feed {
 namespace {
 
 GtkTextBuffer* SeenIdBuffer(const MainWindowControls& c) {
-  return gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.编辑框_去重复));
+  return gtk_text_view_get_buffer(
+      GTK_TEXT_VIEW(c.edit_boxes[EditBoxIndex(kSeenIdBox)]));
 }
 
 }  // namespace
 
 GtkEntry* EntryOf(const MainWindowControls& c, EditBox box) {
-  switch (box) {
-    case EditBox::编辑框_采集次数:
-      return GTK_ENTRY(c.编辑框_采集次数);
-    case EditBox::编辑框_采集延时:
-      return GTK_ENTRY(c.编辑框_采集延时);
-    case EditBox::编辑框_去重复:
-      break;
-  }
-  return nullptr;
+  if (box == kSeenIdBox) return nullptr;
+  return GTK_ENTRY(c.edit_boxes[EditBoxIndex(box)]);
 }
 
 gpointer TextHolderOf(const MainWindowControls& c, EditBox box) {
@@ -29,15 +23,7 @@ gpointer TextHolderOf(const MainWindowControls& c, EditBox box) {
 }
 
 GtkWidget* LabelOf(const MainWindowControls& c, Label label) {
-  switch (label) {
-    case Label::透明标签1:
-      return c.透明标签1;
-    case Label::透明标签2:
-      return c.透明标签2;
-    case Label::透明标签3:
-      break;
-  }
-  return c.透明标签3;
+  return c.labels[LabelIndex(label)];
 }
 
 std::string EditBoxText(const MainWindowControls& c, EditBox box) {
@@ -78,8 +64,9 @@ void AppendEditBoxText(const MainWindowControls& c, EditBox box,
   gtk_text_buffer_insert(buffer, &end, utf8.data(),
                          static_cast<gint>(utf8.size()));
   gtk_text_buffer_place_cursor(buffer, &end);
-  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(c.编辑框_去重复),
-                                     gtk_text_buffer_get_insert(buffer));
+  gtk_text_view_scroll_mark_onscreen(
+      GTK_TEXT_VIEW(c.edit_boxes[EditBoxIndex(kSeenIdBox)]),
+      gtk_text_buffer_get_insert(buffer));
 }
 
 void AppendListRow(const MainWindowControls& c, const DisplayRow& cells) {

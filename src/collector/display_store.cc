@@ -107,25 +107,4 @@ DisplayUpdate DisplayStore::TakeUpdate(int rows_shown, int most_new_rows) {
   return update;
 }
 
-void SeenIdBoxFill::Fill(uint64_t revision,
-                         const std::function<void(const Text&)>& put) {
-  if (!view_ || filled_) return;
-  put(view_->TextForBox());
-  filled_revision_ = revision;
-  filled_ = true;
-}
-
-void SeenIdBoxFill::Leave(uint64_t revision, const std::function<Text()>& read,
-                          const std::function<void()>& empty) {
-  if (!view_ || !filled_) return;
-  if (revision != filled_revision_) {
-    Text edited = read();
-    view_->BoxLeft(&edited);
-  } else {
-    view_->BoxLeft(nullptr);
-  }
-  empty();
-  filled_ = false;
-}
-
 }  // namespace feed

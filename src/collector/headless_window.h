@@ -27,6 +27,7 @@
 
 #include "collector/headless_settings.h"
 #include "collector/display_store.h"
+#include "collector/seen_id_box_fill.h"
 #include "collector/main_window.h"
 
 namespace feed {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "collector/seen_id_view.h"
 #include "text/text_primitives.h"
 
 namespace feed {
@@ -57,22 +58,6 @@ struct MainWindowEvents {
   // The user asked to close the window (close button, system menu, Escape).
   // When unhandled, the window closes and Run returns.
   std::function<void()> closeRequested;
-};
-
-// A text the program keeps and the hidden box 编辑框_去重复 shows: the box
-// holds it only while the user can reach it (while it has the keyboard
-// focus), so that a list of a million lines costs the window nothing until
-// then. Called on the window's thread; it must not wait for anything that
-// waits for the window's thread.
-class SeenIdView {
- public:
-  virtual ~SeenIdView() = default;
-  // The box takes the keyboard focus: the text to fill it with.
-  virtual Text TextForBox() = 0;
-  // The box loses the focus (or the window's loop ends while it has it):
-  // |edited| is the box's whole text when the user changed it since it was
-  // filled, null otherwise. The box is emptied afterwards.
-  virtual void BoxLeft(const Text* edited) = 0;
 };
 
 class MainWindow {
@@ -129,6 +114,20 @@ class MainWindow {
   virtual void Hide() = 0;
   // Any thread: ends the message loop; Run then returns.
   virtual void Quit() = 0;
+};
+
+// The hidden box 编辑框_去重复 of |window|, as the seen-id list reads it.
+class WindowSeenIdBox final : public SeenIdBox {
+ public:
+  // |window| must outlive the object.
+  explicit WindowSeenIdBox(MainWindow& window) : window_(window) {}
+  uint64_t Revision() override { return window_.EditTextRevision(kSeenIdBox); }
+  bool Read(Text& text) override {
+    return window_.ReadEditText(kSeenIdBox, text);
+  }
+
+ private:
+  MainWindow& window_;
 };
 
 // Creates the real window of this platform with all its controls, centred

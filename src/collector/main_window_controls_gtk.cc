@@ -275,32 +275,33 @@ MainWindowControls BuildMainWindowControls() {
   gtk_container_add(GTK_CONTAINER(c.window), c.client);
 
   // In the form's order; later controls are drawn over earlier ones.
-  c.超级链接框1 = NewLink();
-  Place(c.client, c.超级链接框1, form::kLinkBox);
-  c.透明标签3 = NewLabel(Utf8(form::LabelCaption(Label::透明标签3)).c_str());
-  Place(c.client, c.透明标签3, form::LabelPlace(Label::透明标签3));
-  c.编辑框_采集延时 = NewEntry(
-      Utf8(form::EditBoxInitialText(EditBox::编辑框_采集延时)).c_str());
-  Place(c.client, c.编辑框_采集延时,
-        form::EditBoxPlace(EditBox::编辑框_采集延时));
-  c.透明标签2 = NewLabel(Utf8(form::LabelCaption(Label::透明标签2)).c_str());
-  Place(c.client, c.透明标签2, form::LabelPlace(Label::透明标签2));
-  c.编辑框_去重复 = NewSeenIdBox(&c.编辑框_去重复_frame);
-  Place(c.client, c.编辑框_去重复_frame,
-        form::EditBoxPlace(EditBox::编辑框_去重复));
-  c.选择框_是否去重复 =
-      NewCheckBox(Utf8(form::kCheckBoxCaption).c_str(), true);
-  Place(c.client, c.选择框_是否去重复, form::kCheckBox);
-  c.透明标签1 = NewLabel(Utf8(form::LabelCaption(Label::透明标签1)).c_str());
-  Place(c.client, c.透明标签1, form::LabelPlace(Label::透明标签1));
-  c.编辑框_采集次数 = NewEntry(
-      Utf8(form::EditBoxInitialText(EditBox::编辑框_采集次数)).c_str());
-  Place(c.client, c.编辑框_采集次数,
-        form::EditBoxPlace(EditBox::编辑框_采集次数));
-  c.按钮_采集 = gtk_button_new_with_label(Utf8(form::kCollectCaption).c_str());
-  Place(c.client, c.按钮_采集, form::kCollectButton);
-  c.超级列表框1 = NewList(&c.rows, &c.超级列表框1_frame);
-  Place(c.client, c.超级列表框1_frame, form::kList);
+  c.link = NewLink();
+  Place(c.client, c.link, form::kLinkBox);
+  // Each label and edit box where it comes in the form.
+  auto label = [&c](Label which) {
+    GtkWidget*& widget = c.labels[LabelIndex(which)];
+    widget = NewLabel(Utf8(form::LabelCaption(which)).c_str());
+    Place(c.client, widget, form::LabelPlace(which));
+  };
+  auto entry = [&c](EditBox which) {
+    GtkWidget*& widget = c.edit_boxes[EditBoxIndex(which)];
+    widget = NewEntry(Utf8(form::EditBoxInitialText(which)).c_str());
+    Place(c.client, widget, form::EditBoxPlace(which));
+  };
+  label(Label::透明标签3);
+  entry(EditBox::编辑框_采集延时);
+  label(Label::透明标签2);
+  c.edit_boxes[EditBoxIndex(kSeenIdBox)] = NewSeenIdBox(&c.seen_id_frame);
+  Place(c.client, c.seen_id_frame, form::EditBoxPlace(kSeenIdBox));
+  c.check_box = NewCheckBox(Utf8(form::kCheckBoxCaption).c_str(), true);
+  Place(c.client, c.check_box, form::kCheckBox);
+  label(Label::透明标签1);
+  entry(EditBox::编辑框_采集次数);
+  c.collect_button =
+      gtk_button_new_with_label(Utf8(form::kCollectCaption).c_str());
+  Place(c.client, c.collect_button, form::kCollectButton);
+  c.list = NewList(&c.rows, &c.list_frame);
+  Place(c.client, c.list_frame, form::kList);
 
   gtk_widget_show_all(c.client);
   gtk_widget_show_all(c.captionBar);

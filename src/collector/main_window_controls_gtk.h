@@ -11,6 +11,9 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+
+#include "collector/main_window.h"
 #include "collector/main_window_form.h"
 
 namespace feed {
@@ -24,21 +27,21 @@ struct MainWindowControls {
   GtkWidget* captionBar;  // our own caption bar (client-side frame)
   GtkWidget* client;      // the client area; controls are placed on it
 
-  GtkWidget* 超级链接框1;  // GtkLinkButton
-  GtkWidget* 透明标签3;    // GtkLabel
-  GtkWidget* 编辑框_采集延时;  // GtkEntry
-  GtkWidget* 透明标签2;
-  // A GtkTextView inside a scrolled window without scroll bars; the
-  // scrolled window is what is placed (below the visible area).
-  GtkWidget* 编辑框_去重复;
-  GtkWidget* 编辑框_去重复_frame;
-  GtkWidget* 选择框_是否去重复;  // GtkCheckButton
-  GtkWidget* 透明标签1;
-  GtkWidget* 编辑框_采集次数;
-  GtkWidget* 按钮_采集;  // GtkButton
-  // A GtkTreeView over |rows| inside a framed scrolled window (placed).
-  GtkWidget* 超级列表框1;
-  GtkWidget* 超级列表框1_frame;
+  // The form's controls, named as the Win32 window names them
+  // (main_window_form_win32.h).
+  GtkWidget* link;                             // 超级链接框1
+  std::array<GtkWidget*, kLabelCount> labels;  // by LabelIndex
+  // By EditBoxIndex: GtkEntry, but the seen-id box, a GtkTextView inside a
+  // scrolled window without scroll bars; the scrolled window is what is
+  // placed (below the visible area).
+  std::array<GtkWidget*, kEditBoxCount> edit_boxes;
+  GtkWidget* seen_id_frame;
+  GtkWidget* check_box;       // 选择框_是否去重复, GtkCheckButton
+  GtkWidget* collect_button;  // 按钮_采集, GtkButton
+  // 超级列表框1: a GtkTreeView over |rows| inside a framed scrolled window
+  // (placed).
+  GtkWidget* list;
+  GtkWidget* list_frame;
   GtkListStore* rows;  // owned by the tree view; form::kColumnCount strings
 };
 

@@ -11,6 +11,7 @@
 
 #include "collector/control_texts_gtk.h"
 #include "collector/display_store.h"
+#include "collector/seen_id_box_fill.h"
 #include "collector/list_row_pin_gtk.h"
 #include "collector/main_window_controls_gtk.h"
 #include "collector/status_line.h"
@@ -84,9 +85,10 @@ class GtkMainWindowImpl final : public GtkMainWindow {
   // Kept current by the window thread as it changes the controls, so that
   // reading them costs no hand-off: indexed by EditBox, bumped by every
   // change of the box's text; the check box's state.
-  std::array<std::atomic<uint64_t>, 3> revisions_{};
-  std::array<gpointer, 3> text_owners_{};  // the entry or the text buffer
-  std::array<gulong, 3> changed_handlers_{};
+  std::array<std::atomic<uint64_t>, kEditBoxCount> revisions_{};
+  std::array<gpointer, kEditBoxCount>
+      text_owners_{};  // the entry or the text buffer
+  std::array<gulong, kEditBoxCount> changed_handlers_{};
   std::atomic<bool> checked_{false};
   // The rows and label captions as the program set them (UTF-8), brought
   // to the widgets on the window's thread: at once when set there,
@@ -104,14 +106,15 @@ class GtkMainWindowImpl final : public GtkMainWindow {
 };
 
 GtkMainWindowImpl::GtkMainWindowImpl()
-    : c_(BuildMainWindowControls()), row_pin_(c_.超级列表框1, c_.window) {
+    : c_(BuildMainWindowControls()), row_pin_(c_.list, c_.window) {
   g_signal_connect(c_.window, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(c_.window, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  g_signal_connect(c_.编辑框_去重复, "focus-in-event",
+  g_signal_connect(c_.edit_boxes[EditBoxIndex(kSeenIdBox)], "focus-in-event",
                    G_CALLBACK(OnSeenIdFocusIn), this);
-  g_signal_connect(c_.编辑框_去重复, "focus-out-event",
+  g_signal_connect(c_.edit_boxes[EditBoxIndex(kSeenIdBox)], "focus-out-event",
                    G_CALLBACK(OnSeenIdFocusOut), this);
-  g_signal_connect(c_.按钮_采集, "clicked", G_CALLBACK(OnCollectClicked), this);
+  g_signal_connect(c_.collect_button, "clicked", G_CALLBACK(OnCollectClicked),
+                   this);
   for (EditBox box :
        {EditBox::编辑框_采集次数, EditBox::编辑框_采集延时, kSeenIdBox}) {
     size_t i = static_cast<size_t>(box);
@@ -120,10 +123,8 @@ GtkMainWindowImpl::GtkMainWindowImpl()
         g_signal_connect(text_owners_[i], "changed",
                          G_CALLBACK(OnTextChanged), &revisions_[i]);
   }
-  checked_ = gtk_toggle_button_get_active(
-      GTK_TOGGLE_BUTTON(c_.选择框_是否去重复));
-  g_signal_connect(c_.选择框_是否去重复, "toggled", G_CALLBACK(OnToggled),
-                   &checked_);
+  checked_ = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c_.check_box));
+  g_signal_connect(c_.check_box, "toggled", G_CALLBACK(OnToggled), &checked_);
 }
 
 GtkMainWindowImpl::~GtkMainWindowImpl() {

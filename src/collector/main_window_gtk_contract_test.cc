@@ -56,9 +56,10 @@ class GtkWindowProbe final : public MainWindowProbe {
   }
 
   Text LabelCaption(Label label) override {
-    GtkWidget* widget = label == Label::透明标签1   ? c_.透明标签1
-                        : label == Label::透明标签2 ? c_.透明标签2
-                                                    : c_.透明标签3;
+    GtkWidget* widget =
+        label == Label::透明标签1 ? c_.labels[LabelIndex(Label::透明标签1)]
+        : label == Label::透明标签2 ? c_.labels[LabelIndex(Label::透明标签2)]
+                                    : c_.labels[LabelIndex(kStatusLabel)];
     std::string utf8;
     OnWindowThread([&] { utf8 = gtk_label_get_text(GTK_LABEL(widget)); });
     // The label shows blanks as en spaces.
@@ -79,8 +80,8 @@ class GtkWindowProbe final : public MainWindowProbe {
     OnWindowThread([&] {
       GtkTreePath* first = nullptr;
       GtkTreePath* last = nullptr;
-      if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(c_.超级列表框1),
-                                          &first, &last)) {
+      if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(c_.list), &first,
+                                          &last)) {
         in_view = gtk_tree_path_get_indices(first)[0] <= row &&
                   row <= gtk_tree_path_get_indices(last)[0];
         gtk_tree_path_free(first);
@@ -97,10 +98,10 @@ class GtkWindowProbe final : public MainWindowProbe {
   }
 
   void ClickCheckBox() override {
-    OnWindowThread([&] { gtk_button_clicked(GTK_BUTTON(c_.选择框_是否去重复)); });
+    OnWindowThread([&] { gtk_button_clicked(GTK_BUTTON(c_.check_box)); });
   }
   void ClickCollect() override {
-    OnWindowThread([&] { gtk_button_clicked(GTK_BUTTON(c_.按钮_采集)); });
+    OnWindowThread([&] { gtk_button_clicked(GTK_BUTTON(c_.collect_button)); });
   }
   // What the caption bar's close button does.
   void PressClose() override {
@@ -109,19 +110,22 @@ class GtkWindowProbe final : public MainWindowProbe {
   // The focus changes as GTK reports them when the window has the X focus
   // (which a window under Xvfb without a window manager may not have).
   void FocusSeenIdBox() override {
-    OnWindowThread([&] { SendFocusChange(c_.编辑框_去重复, true); });
+    OnWindowThread([&] {
+      SendFocusChange(c_.edit_boxes[EditBoxIndex(kSeenIdBox)], true);
+    });
   }
   void FocusCountBox() override {
     OnWindowThread([&] {
-      SendFocusChange(c_.编辑框_去重复, false);
-      SendFocusChange(c_.编辑框_采集次数, true);
+      SendFocusChange(c_.edit_boxes[EditBoxIndex(kSeenIdBox)], false);
+      SendFocusChange(c_.edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)],
+                      true);
     });
   }
   void TypeOverSeenIdBox(const Text& text) override {
     std::string utf8 = GbkToUtf8(text);
     OnWindowThread([&] {
-      GtkTextBuffer* buffer =
-          gtk_text_view_get_buffer(GTK_TEXT_VIEW(c_.编辑框_去重复));
+      GtkTextBuffer* buffer = gtk_text_view_get_buffer(
+          GTK_TEXT_VIEW(c_.edit_boxes[EditBoxIndex(kSeenIdBox)]));
       GtkTextIter start, end;
       gtk_text_buffer_get_bounds(buffer, &start, &end);
       gtk_text_buffer_delete_interactive(buffer, &start, &end, TRUE);

@@ -212,16 +212,24 @@ TEST_F(GtkMainWindowTest, WindowAndControlsHaveTheFormsGeometry) {
       GtkWidget* control;
       Rect place;
     } const cases[] = {
-        {"超级链接框1", c().超级链接框1, {8, 328, 304, 48}},
-        {"透明标签3", c().透明标签3, {16, 328, 288, 16}},
-        {"编辑框_采集延时", c().编辑框_采集延时, {488, 362, 40, 20}},
-        {"透明标签2", c().透明标签2, {427, 360, 141, 24}},
-        {"编辑框_去重复", c().编辑框_去重复_frame, {32, 456, 240, 64}},
-        {"选择框_是否去重复", c().选择框_是否去重复, {328, 328, 80, 24}},
-        {"透明标签1", c().透明标签1, {424, 328, 56, 24}},
-        {"编辑框_采集次数", c().编辑框_采集次数, {488, 330, 40, 20}},
-        {"按钮_采集", c().按钮_采集, {568, 328, 80, 32}},
-        {"超级列表框1", c().超级列表框1_frame, {2, 2, 664, 312}},
+        {"超级链接框1", c().link, {8, 328, 304, 48}},
+        {"透明标签3", c().labels[LabelIndex(kStatusLabel)], {16, 328, 288, 16}},
+        {"编辑框_采集延时",
+         c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)],
+         {488, 362, 40, 20}},
+        {"透明标签2",
+         c().labels[LabelIndex(Label::透明标签2)],
+         {427, 360, 141, 24}},
+        {"编辑框_去重复", c().seen_id_frame, {32, 456, 240, 64}},
+        {"选择框_是否去重复", c().check_box, {328, 328, 80, 24}},
+        {"透明标签1",
+         c().labels[LabelIndex(Label::透明标签1)],
+         {424, 328, 56, 24}},
+        {"编辑框_采集次数",
+         c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)],
+         {488, 330, 40, 20}},
+        {"按钮_采集", c().collect_button, {568, 328, 80, 32}},
+        {"超级列表框1", c().list_frame, {2, 2, 664, 312}},
     };
     for (const auto& each : cases) {
       EXPECT_EQ(PlaceOnClient(each.control, c().client), each.place)
@@ -244,27 +252,29 @@ TEST_F(GtkMainWindowTest, ControlsStartWithTheFormsTextsAndSettings) {
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(c().window)), kCaption);
   EXPECT_STREQ(gtk_header_bar_get_title(GTK_HEADER_BAR(c().captionBar)),
                kCaption);
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().超级链接框1)),
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().link)),
                "项目主页: feed-collector");
-  EXPECT_STREQ(gtk_link_button_get_uri(GTK_LINK_BUTTON(c().超级链接框1)),
+  EXPECT_STREQ(gtk_link_button_get_uri(GTK_LINK_BUTTON(c().link)),
                "https://feed-collector.example/");
-  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集次数)), "100");
-  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集延时)), "10");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(
+                   c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)])),
+               "100");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(
+                   c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)])),
+               "10");
   EXPECT_EQ(window_->EditText(EditBox::编辑框_去重复), Text());
-  EXPECT_TRUE(gtk_toggle_button_get_active(
-      GTK_TOGGLE_BUTTON(c().选择框_是否去重复)));
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().选择框_是否去重复)),
-               "是否去重复");
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().按钮_采集)), "采集");
-  EXPECT_FALSE(gtk_widget_has_default(c().按钮_采集));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c().check_box)));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().check_box)), "是否去重复");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(c().collect_button)), "采集");
+  EXPECT_FALSE(gtk_widget_has_default(c().collect_button));
   // Blanks in labels are shown as en spaces.
-  EXPECT_EQ(LabelText(c().透明标签1), "采集次数:");
-  EXPECT_EQ(LabelText(c().透明标签2),
+  EXPECT_EQ(LabelText(c().labels[LabelIndex(Label::透明标签1)]), "采集次数:");
+  EXPECT_EQ(LabelText(c().labels[LabelIndex(Label::透明标签2)]),
             "采集延时:\u2002\u2002\u2002\u2002\u2002\u2002\u2002\u2002\u2002"
             "毫秒");
-  EXPECT_EQ(LabelText(c().透明标签3), "");
+  EXPECT_EQ(LabelText(c().labels[LabelIndex(kStatusLabel)]), "");
 
-  GtkTreeView* list = GTK_TREE_VIEW(c().超级列表框1);
+  GtkTreeView* list = GTK_TREE_VIEW(c().list);
   const struct {
     const char* header;
     int width;
@@ -283,7 +293,8 @@ TEST_F(GtkMainWindowTest, ControlsStartWithTheFormsTextsAndSettings) {
             GTK_SELECTION_SINGLE);
   EXPECT_EQ(window_->RowCount(ListBox::超级列表框1), 0);
 
-  EXPECT_EQ(gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(c().编辑框_去重复)),
+  EXPECT_EQ(gtk_text_view_get_wrap_mode(
+                GTK_TEXT_VIEW(c().edit_boxes[EditBoxIndex(kSeenIdBox)])),
             GTK_WRAP_CHAR);
 }
 
@@ -291,25 +302,25 @@ TEST_F(GtkMainWindowTest, ControlsStartWithTheFormsTextsAndSettings) {
 // and the list, and never a label or the hyperlink box.
 TEST_F(GtkMainWindowTest, TabReachesEveryInputControlAndTheHiddenBox) {
   RunShown(*window_, [&] {
-    gtk_widget_grab_focus(c().按钮_采集);
+    gtk_widget_grab_focus(c().collect_button);
     std::vector<GtkWidget*> visited;
     for (int i = 0; i < 12; ++i) {
       // What Tab does, without a synthetic key event: those are lost now
       // and then while other test windows come and go on the display.
       g_signal_emit_by_name(c().window, "move-focus", GTK_DIR_TAB_FORWARD);
       GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(c().window));
-      if (focus == c().按钮_采集) break;
+      if (focus == c().collect_button) break;
       visited.push_back(focus);
     }
     auto visits = [&](GtkWidget* w) {
       return std::count(visited.begin(), visited.end(), w) == 1;
     };
     EXPECT_EQ(visited.size(), 5u);
-    EXPECT_TRUE(visits(c().编辑框_采集次数));
-    EXPECT_TRUE(visits(c().编辑框_采集延时));
-    EXPECT_TRUE(visits(c().编辑框_去重复));
-    EXPECT_TRUE(visits(c().选择框_是否去重复));
-    EXPECT_TRUE(visits(c().超级列表框1));
+    EXPECT_TRUE(visits(c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)]));
+    EXPECT_TRUE(visits(c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)]));
+    EXPECT_TRUE(visits(c().edit_boxes[EditBoxIndex(kSeenIdBox)]));
+    EXPECT_TRUE(visits(c().check_box));
+    EXPECT_TRUE(visits(c().list));
     window_->Quit();
   });
 }
@@ -318,7 +329,7 @@ TEST_F(GtkMainWindowTest, TypingIntoTheHiddenBoxChangesTheSeenIdList) {
   RunShown(*window_, [&] {
     window_->SetEditText(EditBox::编辑框_去重复, Text("7\r\n"));
     uint64_t before = window_->EditTextRevision(EditBox::编辑框_去重复);
-    gtk_widget_grab_focus(c().编辑框_去重复);
+    gtk_widget_grab_focus(c().edit_boxes[EditBoxIndex(kSeenIdBox)]);
     for (guint key : {GDK_KEY_4, GDK_KEY_2, GDK_KEY_Return}) {
       SendKey(c().window, key);
     }
@@ -344,17 +355,19 @@ TEST_F(GtkMainWindowTest,
   };
   const Case cases[] = {
       {"Tab from 编辑框_采集延时",
-       [](const MainWindowControls& w) { return w.编辑框_采集延时; }, NoSymbol,
-       1},
+       [](const MainWindowControls& w) {
+         return w.edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)];
+       },
+       NoSymbol, 1},
       // Backwards the list's column headers come first.
       {"Shift+Tab from 超级列表框1",
-       [](const MainWindowControls& w) { return w.超级列表框1; }, XK_Shift_L,
-       2},
+       [](const MainWindowControls& w) { return w.list; }, XK_Shift_L, 2},
       {"focus given by the program",
-       [](const MainWindowControls& w) { return w.按钮_采集; }, NoSymbol, 0},
+       [](const MainWindowControls& w) { return w.collect_button; }, NoSymbol,
+       0},
   };
   const Text ids("11\r\n22\r\n33\r\n");
-  GtkWidget* box = c().编辑框_去重复;
+  GtkWidget* box = c().edit_boxes[EditBoxIndex(kSeenIdBox)];
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(box));
   auto focus = [&] { return gtk_window_get_focus(GTK_WINDOW(c().window)); };
   auto cursor_at_start = [&] {
@@ -399,12 +412,23 @@ TEST_F(GtkMainWindowTest,
 TEST_F(GtkMainWindowTest, EscapeClosesTheWindowFromEveryControl) {
   using Pick = GtkWidget* (*)(const MainWindowControls&);
   const std::pair<const char*, Pick> cases[] = {
-      {"编辑框_采集次数", [](const MainWindowControls& w) { return w.编辑框_采集次数; }},
-      {"编辑框_采集延时", [](const MainWindowControls& w) { return w.编辑框_采集延时; }},
-      {"编辑框_去重复", [](const MainWindowControls& w) { return w.编辑框_去重复; }},
-      {"选择框_是否去重复", [](const MainWindowControls& w) { return w.选择框_是否去重复; }},
-      {"按钮_采集", [](const MainWindowControls& w) { return w.按钮_采集; }},
-      {"超级列表框1", [](const MainWindowControls& w) { return w.超级列表框1; }},
+      {"编辑框_采集次数",
+       [](const MainWindowControls& w) {
+         return w.edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)];
+       }},
+      {"编辑框_采集延时",
+       [](const MainWindowControls& w) {
+         return w.edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)];
+       }},
+      {"编辑框_去重复",
+       [](const MainWindowControls& w) {
+         return w.edit_boxes[EditBoxIndex(kSeenIdBox)];
+       }},
+      {"选择框_是否去重复",
+       [](const MainWindowControls& w) { return w.check_box; }},
+      {"按钮_采集",
+       [](const MainWindowControls& w) { return w.collect_button; }},
+      {"超级列表框1", [](const MainWindowControls& w) { return w.list; }},
   };
   for (const auto& [name, pick] : cases) {
     window_ = CreateGtkMainWindow();
@@ -435,7 +459,8 @@ TEST_F(GtkMainWindowTest, UnhandledCloseEndsRunAndHidesTheWindow) {
     ASSERT_TRUE(window_);
     RunShown(*window_, [&] {
       if (escape) {
-        gtk_widget_grab_focus(c().编辑框_采集次数);
+        gtk_widget_grab_focus(
+            c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集次数)]);
         SendKey(c().window, GDK_KEY_Escape);
       } else {
         gtk_window_close(GTK_WINDOW(c().window));
@@ -454,7 +479,7 @@ TEST_F(GtkMainWindowTest, HeaderClicksKeepRowsInInsertionOrder) {
     }
   }
   RunShown(*window_, [&] {
-    GtkTreeView* list = GTK_TREE_VIEW(c().超级列表框1);
+    GtkTreeView* list = GTK_TREE_VIEW(c().list);
     for (int round = 0; round < 2; ++round) {
       for (int column = 0; column < 7; ++column) {
         gtk_tree_view_column_clicked(gtk_tree_view_get_column(list, column));
@@ -493,11 +518,11 @@ TEST_F(GtkMainWindowTest, MakeRowVisibleScrollsBeforeItReturns) {
       window_->SetCellText(ListBox::超级列表框1, row, 0, NumberToText(row));
     }
     window_->MakeRowVisible(ListBox::超级列表框1, 199);
-    EXPECT_TRUE(RowInView(c().超级列表框1, 199));
-    EXPECT_FALSE(RowInView(c().超级列表框1, 0));
+    EXPECT_TRUE(RowInView(c().list, 199));
+    EXPECT_FALSE(RowInView(c().list, 0));
     window_->MakeRowVisible(ListBox::超级列表框1, 3);
-    EXPECT_TRUE(RowInView(c().超级列表框1, 3));
-    EXPECT_FALSE(RowInView(c().超级列表框1, 199));
+    EXPECT_TRUE(RowInView(c().list, 3));
+    EXPECT_FALSE(RowInView(c().list, 199));
     window_->Quit();
   });
 }
@@ -546,7 +571,7 @@ TEST_F(GtkMainWindowTest, TheStatusLineIsCutToTheLabelAndNoFurther) {
     return text.find(part) != std::string::npos;
   };
   RunShown(*window_, [&] {
-    GtkWidget* label = c().透明标签3;
+    GtkWidget* label = c().labels[LabelIndex(kStatusLabel)];
     for (const Case& t : cases) {
       SCOPED_TRACE(t.what);
       Text line = StatusLine(35, t.failures);
@@ -626,7 +651,8 @@ TEST_F(GtkMainWindowTest, OperationsFromAnotherThreadReachTheWidgets) {
   worker.join();
 
   EXPECT_FALSE(gtk_widget_get_visible(c().window));
-  EXPECT_EQ(LabelText(c().透明标签3), "采集到:2\u2002条");
+  EXPECT_EQ(LabelText(c().labels[LabelIndex(kStatusLabel)]),
+            "采集到:2\u2002条");
   for (int column = 0; column < 7; ++column) {
     EXPECT_EQ(CellText(c().rows, 0, column), "");
     EXPECT_EQ(CellText(c().rows, 1, column),
@@ -703,7 +729,9 @@ TEST_F(GtkMainWindowTest, EndOfLoopReleasesWaitingCallers) {
   for (Caller& caller : callers) caller.thread.join();
   EXPECT_FALSE(callers[0].read);
   EXPECT_EQ(read_text, Text("untouched"));
-  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(c().编辑框_采集延时)), "10");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(
+                   c().edit_boxes[EditBoxIndex(EditBox::编辑框_采集延时)])),
+               "10");
   // After the end, at once.
   Text after("untouched");
   EXPECT_FALSE(window_->ReadEditText(EditBox::编辑框_采集次数, after));

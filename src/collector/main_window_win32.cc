@@ -34,6 +34,7 @@
 
 #include "collector/control_texts_win32.h"
 #include "collector/display_store.h"
+#include "collector/seen_id_box_fill.h"
 #include "collector/main_window.h"
 #include "collector/main_window_form.h"
 #include "collector/main_window_form_win32.h"

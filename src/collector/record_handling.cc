@@ -16,7 +16,8 @@ RecordHandling::RecordHandling(MainWindow& window, RunStatus& status,
       files_(files),
       directory_(std::move(directory)),
       exports_(exports),
-      seen_ids_(window, files, SeenIdFilePath(), deadline_) {
+      seen_id_box_(window),
+      seen_ids_(seen_id_box_, files, SeenIdFilePath(), deadline_) {
   record_files_.push_back(
       std::make_unique<RecordFile>(files, RecordFilePath(), deadline_));
   if (exports_.jsonl) {

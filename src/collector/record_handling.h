@@ -151,6 +151,7 @@ class RecordHandling {
   const RecordExports exports_;
   // The record file first, then the exports asked for.
   std::vector<std::unique_ptr<RecordFile>> record_files_;
+  WindowSeenIdBox seen_id_box_;
   SeenIdList seen_ids_;
   std::unique_ptr<FileLock> lock_;  // the run's thread
   std::chrono::steady_clock::time_point locked_since_;

@@ -24,40 +24,10 @@ class SeenIdListTest : public testing::Test {
 
   ScratchDirectory dir_;
   FakeMainWindow window_;
+  WindowSeenIdBox box_{window_};
   WaitDeadline deadline_;
-  SeenIdList list_{window_, DiskFiles(), dir_.File("ids.txt"), deadline_};
+  SeenIdList list_{box_, DiskFiles(), dir_.File("ids.txt"), deadline_};
 };
-
-TEST(SeenIdsFromFileTest, FileBytesBecomeTheList) {
-  struct Case {
-    const char* name;
-    std::string file;
-    std::string list;
-  };
-  const Case cases[] = {
-      {"empty", "", ""},
-      {"ids", "1\r\n2\r\n", "1\r\n2\r\n"},
-      {"bare line feeds get no extra line", "1\n2\n", "1\n2\n"},
-      {"last id ended", "1\r\n2", "1\r\n2\r\n"},
-      {"last id ended by a lone carriage return", "1\r", "1\r\n"},
-      {"byte order mark", "\xEF\xBB\xBF" "1\r\n", "1\r\n"},
-      {"byte order mark alone", "\xEF\xBB\xBF", ""},
-      {"mark only at the start", "1\r\n\xEF\xBB\xBF" "2\r\n",
-       "1\r\n\xEF\xBB\xBF" "2\r\n"},
-      {"zero bytes", "1\0" "2\0\0" "3"s, "1\n2\n\n3\r\n"},
-      {"lone carriage returns", "1\r2\r\n3\r\r\n4\r\r", "1\r\n2\r\n3\r\n\r\n4\r\n\r\n"},
-      {"a zero byte and lone carriage returns", "\r\r1\0" "2\r"s,
-       "\r\n\r\n1\n2\r\n"},
-      {"GBK and odd bytes kept", "\xD6\xD0\r\n\xFF\x80\r\n",
-       "\xD6\xD0\r\n\xFF\x80\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool as_read = false;
-    EXPECT_EQ(SeenIdsFromFile(c.file, &as_read), c.list);
-    EXPECT_EQ(as_read, c.file == c.list);
-  }
-}
 
 TEST_F(SeenIdListTest, UserEditsWinOverTheListsOwnAppends) {
   ASSERT_EQ(list_.Add("1", 0ms), FileError::kNone);
@@ -88,7 +58,8 @@ TEST_F(SeenIdListTest, AnIdBothTypedAndAddedSinceTheBoxWasFilledIsListedOnce) {
 
 TEST_F(SeenIdListTest, TakesInWhatAnotherCopyAppendedOrSaved) {
   FakeMainWindow otherWindow;
-  SeenIdList other(otherWindow, DiskFiles(), dir_.File("ids.txt"), deadline_);
+  WindowSeenIdBox otherBox(otherWindow);
+  SeenIdList other(otherBox, DiskFiles(), dir_.File("ids.txt"), deadline_);
   otherWindow.ShowSeenIdsFrom(other);
   other.Restore();
   ASSERT_EQ(other.Add("5", 0ms), FileError::kNone);

@@ -1,5 +1,5 @@
 // The process environment: the program's own directory, where its files
-// live, and the dispatch of window messages waiting for the calling thread.
+// live, and the current directory.
 
 #ifndef FEED_COLLECTOR_TEXT_ENVIRONMENT_H_
 #define FEED_COLLECTOR_TEXT_ENVIRONMENT_H_
@@ -26,12 +26,6 @@ Text DataDirectory();
 
 // Makes |directory| the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const Text& directory);
-
-// Dispatches, one at a time through translate-and-dispatch, the window
-// messages waiting in the calling thread's queue, until none is waiting or
-// the next is the quit message (which stays queued). Never waits. Does
-// nothing where threads have no message queue (POSIX).
-void ProcessEvents();
 
 }  // namespace feed
 

@@ -79,9 +79,4 @@ bool ChangeCurrentDirectory(const Text& directory) {
   return !directory.empty() && ::chdir(PosixPath(directory).c_str()) == 0;
 }
 
-void ProcessEvents() {
-  // Threads have no message queue here; the window's main loop runs on its
-  // own thread and the collection thread waits on nothing else.
-}
-
 }  // namespace feed

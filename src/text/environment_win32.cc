@@ -130,14 +130,4 @@ bool ChangeCurrentDirectory(const Text& directory) {
   return ::SetCurrentDirectoryW(wide.c_str()) != 0;
 }
 
-void ProcessEvents() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) &&
-         message.message != WM_QUIT) {
-    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
-
 }  // namespace feed

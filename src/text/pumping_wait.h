@@ -24,6 +24,12 @@ inline constexpr int64_t kLongestWaitDueTime = int64_t{1} << 62;
 // limited to -kLongestWaitDueTime when it is longer.
 int64_t PumpingWaitDueTime(int interval, int unit = 0);
 
+// Dispatches, one at a time through translate-and-dispatch, the window
+// messages waiting in the calling thread's queue, until none is waiting or
+// the next is the quit message (which stays queued). Never waits. Does
+// nothing where threads have no message queue (POSIX).
+void ProcessEvents();
+
 // Waits as PumpingWaitDueTime says on the calling thread. Window messages
 // that arrive for this thread meanwhile are dispatched (ProcessEvents) and
 // the wait goes on; other threads are never serviced. An omitted interval

@@ -6,6 +6,11 @@
 
 namespace feed {
 
+void ProcessEvents() {
+  // Threads have no message queue here; the window's main loop runs on its
+  // own thread and the collection thread waits on nothing else.
+}
+
 // Threads have no window messages here, so this is a plain timed wait. It
 // sleeps in slices of at most an hour, because the longest wait does not
 // fit the clocks' own range.

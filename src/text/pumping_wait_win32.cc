@@ -1,9 +1,19 @@
 #include <windows.h>
 
-#include "text/environment.h"
 #include "text/pumping_wait.h"
 
 namespace feed {
+
+void ProcessEvents() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) &&
+         message.message != WM_QUIT) {
+    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
 namespace {
 
 // Wake for keys, mouse moves and buttons, posted messages, timers, paint,

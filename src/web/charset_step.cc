@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "text/bytes.h"
-#include "text/environment.h"
+#include "text/pumping_wait.h"
 #include "web/charset_decoder.h"
 #include "web/charset_names.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "text/code_page.h"
-#include "text/environment.h"
+#include "text/pumping_wait.h"
 #include "text/utf16_bytes.h"
 #include "web/handle_table.h"
 #include "web/http_service.h"

@@ -1,28 +1,26 @@
 // The HTTP service over the system's WinHTTP. The program is not linked
 // against winhttp.dll or ole32.dll: each entry point is looked up by name at
 // its first call and remembered. Our handles stand for WinHTTP's (see
-// handle_table.h), and a request's blocking calls run on pool threads (see
-// CallRunner) so that closing the request breaks them off.
+// handle_table.h), and a request's blocking calls run on pool threads
+// (call_runner.h) so that closing the request breaks them off.
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "text/environment.h"
+#include "text/pumping_wait.h"
 #include "web/body_read_ahead.h"
+#include "web/call_runner.h"
 #include "web/handle_table.h"
 #include "web/http_service.h"
 #include "web/system_entry_win32.h"
@@ -91,124 +89,17 @@ UrlPart Locate(const wchar_t* url, const wchar_t* part, DWORD length) {
   return UrlPart{static_cast<int>(part - url), static_cast<int>(length)};
 }
 
-// One blocking call handed to a pool thread, and the caller's wait for it.
-struct PendingCall {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::function<bool()> job;
-  bool finished = false;
-  bool result = false;
-  DWORD error = 0;  // the pool thread's last error after a failed call
-  bool abandoned = false;
-};
-
-// Threads that make blocking calls for callers who may stop waiting. A
-// thread waits up to a minute for more work before it ends; there is
-// always a free thread for a new call, so no call waits behind another.
-class CallPool {
- public:
-  static CallPool& Get() {
-    static CallPool* pool = new CallPool();  // threads use it until exit
-    return *pool;
-  }
-
-  void Submit(std::shared_ptr<PendingCall> call) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(call));
-    if (queue_.size() > waiting_) std::thread(&CallPool::Serve, this).detach();
-    wake_.notify_one();
-  }
-
- private:
-  void Serve() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      ++waiting_;
-      bool work = wake_.wait_for(lock, std::chrono::minutes(1),
-                                 [this] { return !queue_.empty(); });
-      --waiting_;
-      if (!work) return;
-      std::shared_ptr<PendingCall> call = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      bool result = call->job();
-      DWORD error = result ? 0 : GetLastError();
-      {
-        std::lock_guard<std::mutex> callLock(call->mutex);
-        call->job = nullptr;
-        call->result = result;
-        call->error = error;
-        call->finished = true;
-      }
-      call->changed.notify_all();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<PendingCall>> queue_;
-  size_t waiting_ = 0;
-};
-
-// Makes the blocking calls of one request on pool threads. A synchronous
-// WinHTTP call does not return when its handle is closed on another thread
-// (under Wine it waits for its time-out), so the caller waits here instead
-// and stops waiting as soon as the request is closed. A call still running
-// then finishes by itself; everything it touches is owned by the call.
-class CallRunner {
- public:
-  // Owner's thread: runs |call| and returns its result; false, without
-  // waiting further, once the runner is abandoned. A failed call leaves its
-  // error as the calling thread's last error.
-  bool Run(std::function<bool()> job) {
-    auto call = std::make_shared<PendingCall>();
-    call->job = std::move(job);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (abandoned_) return false;
-      current_ = call;
-    }
-    CallPool::Get().Submit(call);
-    bool result = false;
-    DWORD error = 0;
-    {
-      std::unique_lock<std::mutex> lock(call->mutex);
-      call->changed.wait(lock, [&] { return call->finished || call->abandoned; });
-      result = call->finished && call->result;
-      if (call->finished) error = call->error;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      current_ = nullptr;
-    }
-    // The call failed on the pool thread: its reason is the caller's, as
-    // it would be had the call run here (HttpService::LastError).
-    if (!result && error != 0) SetLastError(error);
-    return result;
-  }
-
-  // Any thread: ends the wait of Run, now and for every later call.
-  void Abandon() {
-    std::shared_ptr<PendingCall> call;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      abandoned_ = true;
-      call = current_;
-    }
-    if (call == nullptr) return;
-    {
-      std::lock_guard<std::mutex> lock(call->mutex);
-      call->abandoned = true;
-    }
-    call->changed.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  bool abandoned_ = false;
-  std::shared_ptr<PendingCall> current_;
-};
+// Makes |call| (a WinHTTP call, true when it succeeded) on a pool thread
+// of |runner|. A failed call leaves its error as the calling thread's last
+// error, as it would had it run here (HttpService::LastError).
+bool RunBlocking(CallRunner& runner, std::function<bool()> call) {
+  CallResult result = runner.Run([call = std::move(call)] {
+    bool ok = call();
+    return CallResult{ok, ok ? 0u : static_cast<uint32_t>(GetLastError())};
+  });
+  if (!result.ok && result.error != 0) SetLastError(result.error);
+  return result.ok;
+}
 
 // |location| made absolute: a path takes the scheme, host and port of
 // |base| (which may itself be a path: the result then stays one).
@@ -493,7 +384,7 @@ class WinHttpService : public HttpService {
     bool noHeaders = headers.empty();
     object->sent = parts;
     HINTERNET handle = object->handle;
-    return object->runner.Run([=] {
+    return RunBlocking(object->runner, [=] {
       return g_send_request.get()(
                  handle, noHeaders ? nullptr : parts->headers.c_str(), units,
                  parts->body.empty() ? nullptr : parts->body.data(),
@@ -508,7 +399,7 @@ class WinHttpService : public HttpService {
     HINTERNET handle = object->handle;
     // A redirect followed here sends the body again.
     std::shared_ptr<const SentParts> parts = object->sent;
-    return object->runner.Run([handle, parts] {
+    return RunBlocking(object->runner, [handle, parts] {
       return g_receive_response.get()(handle, nullptr) != FALSE;
     });
   }

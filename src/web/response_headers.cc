@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "text/code_page.h"
-#include "text/environment.h"
+#include "text/pumping_wait.h"
 #include "text/marker_extraction.h"
 #include "web/cookies.h"
 

@@ -252,7 +252,7 @@ bool FakeMainWindow::LoopRunning() const {
 
 void FakeMainWindow::TypeEditText(EditBox box, const Text& text) {
   Post([this, box, text] {
-    if (box == EditBox::编辑框_去重复 && !view_filled_) EnterSeenIdBoxNow();
+    if (box == kSeenIdBox && !seen_id_box_.filled()) EnterSeenIdBoxNow();
     std::lock_guard<std::mutex> lock(state_mutex_);
     edit_texts_[box] = text.str();
     BumpRevision(box);
@@ -267,28 +267,29 @@ void FakeMainWindow::LeaveSeenIdBox() {
   Post([this] { LeaveSeenIdBoxNow(); });
 }
 
-void FakeMainWindow::EnterSeenIdBoxNow() {
-  if (!view_ || view_filled_) return;
-  Text text = view_->TextForBox();
+uint64_t FakeMainWindow::SeenIdBoxRevision() {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  edit_texts_[EditBox::编辑框_去重复] = text.str();
-  filled_revision_ = revisions_[EditBox::编辑框_去重复];
-  view_filled_ = true;
+  return revisions_[kSeenIdBox];
+}
+
+void FakeMainWindow::EnterSeenIdBoxNow() {
+  seen_id_box_.Fill(SeenIdBoxRevision(), [this](const Text& text) {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    edit_texts_[kSeenIdBox] = text.str();
+  });
 }
 
 void FakeMainWindow::LeaveSeenIdBoxNow() {
-  if (!view_ || !view_filled_) return;
-  Text text;
-  bool changed = false;
-  {
-    std::lock_guard<std::mutex> lock(state_mutex_);
-    text = Text(edit_texts_[EditBox::编辑框_去重复]);
-    changed = revisions_[EditBox::编辑框_去重复] != filled_revision_;
-  }
-  view_->BoxLeft(changed ? &text : nullptr);
-  std::lock_guard<std::mutex> lock(state_mutex_);
-  edit_texts_[EditBox::编辑框_去重复].clear();
-  view_filled_ = false;
+  seen_id_box_.Leave(
+      SeenIdBoxRevision(),
+      [this] {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        return Text(edit_texts_[kSeenIdBox]);
+      },
+      [this] {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        edit_texts_[kSeenIdBox].clear();
+      });
 }
 
 Text FakeMainWindow::SeenIdsShown() {
@@ -299,7 +300,9 @@ Text FakeMainWindow::SeenIdsShown() {
   return shown;
 }
 
-void FakeMainWindow::ShowSeenIdsFrom(SeenIdView& view) { view_ = &view; }
+void FakeMainWindow::ShowSeenIdsFrom(SeenIdView& view) {
+  seen_id_box_.ShowFrom(view);
+}
 
 void FakeMainWindow::SetChecked(bool checked) {
   Post([this, checked] {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "collector/main_window.h"
+#include "collector/seen_id_box_fill.h"
 
 namespace feed {
 
@@ -98,6 +99,7 @@ class FakeMainWindow : public MainWindow {
   void Post(std::function<void()> work);
   void BumpRevision(EditBox box);
   // On the loop's thread (or before Run).
+  uint64_t SeenIdBoxRevision();
   void EnterSeenIdBoxNow();
   void LeaveSeenIdBoxNow();
   void Notify(std::string_view operation);
@@ -113,11 +115,9 @@ class FakeMainWindow : public MainWindow {
   bool ended_ = false;
   bool quit_ = false;
   MainWindowEvents events_;
-  // The seen-id box's view, whether the box holds its text, and the box's
-  // revision when it was filled. The loop's thread.
-  SeenIdView* view_ = nullptr;
-  bool view_filled_ = false;
-  uint64_t filled_revision_ = 0;
+  // The seen-id box's view and whether the box holds its text. The loop's
+  // thread.
+  SeenIdBoxFill seen_id_box_;
 
   // What the window shows.
   mutable std::mutex state_mutex_;
