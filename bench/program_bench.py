@@ -32,9 +32,11 @@ import harness  # noqa: E402
 from harness import SEEN_ID_FILE  # noqa: E402
 
 
-def seen_id_file(count):
-    return b"".join(b"%d\r\n" % (5230948571230000000 + i)
-                    for i in range(count))
+def seen_id_file(count, made={}):
+    if count not in made:
+        made[count] = b"".join(b"%d\r\n" % (5230948571230000000 + i)
+                               for i in range(count))
+    return made[count]
 
 
 def rss_kib(program):
@@ -136,6 +138,8 @@ def measure(name, bench, args):
               args.ids, len(seen_id_file(args.ids)) / 1e6, full,
               (full_rss or 0) / 1024, full - empty,
               ((full_rss or 0) - (empty_rss or 0)) / 1024), flush=True)
+    if not args.fetches:
+        return
     rows, took = bench.run(args.items, args.fetches, args.timeout)
     print("run of %d x %d items: %d rows stored in %.1f s = %.0f rows/s" % (
         args.fetches, args.items, rows, took, rows / took), flush=True)
@@ -149,7 +153,8 @@ def main():
                         help="a Windows build's feed-collector.exe")
     parser.add_argument("--ids", type=int, default=1000000)
     parser.add_argument("--items", type=int, default=20000)
-    parser.add_argument("--fetches", type=int, default=3)
+    parser.add_argument("--fetches", type=int, default=3,
+                        help="fetches of the whole run (0: start-up only)")
     parser.add_argument("--timeout", type=float, default=600)
     args = parser.parse_args()
     environment = harness.Environment(e2e.api_host())
