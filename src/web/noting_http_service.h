@@ -84,6 +84,9 @@ class NotingHttpService : public HttpService {
                 uint32_t* bytesRead) override {
     return Note(inner_.ReadData(request, buffer, size, bytesRead));
   }
+  Bytes QueryUrl(HttpHandle request) override {
+    return inner_.QueryUrl(request);
+  }
   uint64_t BodySizeHint(HttpHandle request) override {
     return inner_.BodySizeHint(request);
   }

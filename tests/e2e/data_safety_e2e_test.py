@@ -954,6 +954,14 @@ class WindowsSharedFolderTest(SharedFolderScenarios, unittest.TestCase):
         return module.WindowsHeadless(
             self.wine, module.WINDOWS_CONSOLE_BINARY, directory)
 
+    def test_a_line_written_in_two_pieces_is_one_id(self):
+        # On Windows no other program may write the file while this one
+        # holds it (it shares the file with readers only): the piece would
+        # be refused, not joined. The test's writer is a Linux process,
+        # which Wine's sharing rules do not stop, so under Wine it writes
+        # where Windows would not let it. The unit table covers the rule.
+        self.skipTest("another program cannot write a held file on Windows")
+
 
 if __name__ == "__main__":
     unittest.main()

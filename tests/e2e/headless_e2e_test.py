@@ -675,10 +675,13 @@ class HeadlessScenarios(base.Scenarios):
         screen = terminal_screen(received.decode("utf-8", "replace"), 80)
         summary = next(i for i, row in enumerate(screen)
                        if row.startswith("finished: "))
-        # One progress line, redrawn in place, and the whole summary after
-        # it (which may wrap: it is not redrawn).
-        self.assertEqual(len(screen[:summary]), 1, screen)
-        self.assertRegex(screen[0], r"^fetch 5/5: \d+ stored, ")
+        # The line that names the request, one progress line, redrawn in
+        # place, and the whole summary after it (which may wrap: it is not
+        # redrawn).
+        progress = [row for row in screen[:summary]
+                    if not row.startswith("feed-collector: request: ")]
+        self.assertEqual(len(progress), 1, screen)
+        self.assertRegex(progress[0], r"^fetch 5/5: \d+ stored, ")
         self.assertIn("last failure: 操作太快了", "".join(screen[summary:]))
         self.assertEqual(len(simulator.requests()), 5)
 
