@@ -6,10 +6,14 @@
 #include <string.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "collector/feed_record.h"
 #include "collector/json_closed.h"
+#include "collector/record_exports.h"
+#include "collector/record_file.h"
 #include "tests/support/feed_reply_fixture.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
@@ -103,9 +107,53 @@ void BM_WholeReplyPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeReplyPipeline);
 
+// The pipeline with the lines of the files as the run writes them: the
+// record file's alone (exports off), and with both exports, whose fields
+// come from the UTF-8 reply (exports on). Throughput counts the reply's
+// UTF-8 bytes; the ratio of the two is the exports' cost.
+void ReplyLines(benchmark::State& state, bool exports) {
+  const Text utf8(ReplyUtf8());
+  const std::string collectedAt = "2026-12-01T08:09:10+08:00";
+  for (auto _ : state) {
+    bool whole = JsonClosed(utf8.view());
+    benchmark::DoNotOptimize(whole);
+    Text reply = Utf8ToGbk(utf8);
+    TextArray pieces = SplitText(reply, "reco_reason");
+    std::vector<std::string_view> utf8Pieces;
+    if (exports) utf8Pieces = ReplyPieces(utf8.view());
+    for (int i = 1; i <= pieces.Count(); ++i) {
+      FeedRecord record = ExtractFeedRecord(pieces[i]);
+      Text line = RecordLine(record);
+      benchmark::DoNotOptimize(line);
+      if (!exports) continue;
+      ExportRecord exported =
+          ExtractExportRecord(utf8Pieces[static_cast<size_t>(i - 1)], record);
+      std::string jsonl = JsonLine(exported, collectedAt);
+      std::string csv = CsvLine(exported, collectedAt);
+      benchmark::DoNotOptimize(jsonl);
+      benchmark::DoNotOptimize(csv);
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(utf8.view().size()));
+}
+
+void BM_ReplyLinesExportsOff(benchmark::State& state) {
+  ReplyLines(state, false);
+}
+BENCHMARK(BM_ReplyLinesExportsOff);
+
+void BM_ReplyLinesExportsOn(benchmark::State& state) {
+  ReplyLines(state, true);
+}
+BENCHMARK(BM_ReplyLinesExportsOn);
+
 }  // namespace
 }  // namespace feed
 
 int main(int argc, char** argv) {
-  return feed::RunBenchmarksWithRatios(argc, argv, {{"BM_", "BM_MemmemScan"}});
+  return feed::RunBenchmarksWithRatios(
+      argc, argv,
+      {{"BM_", "BM_MemmemScan"},
+       {"BM_ReplyLinesExportsOn", "BM_ReplyLinesExportsOff"}});
 }

@@ -26,28 +26,6 @@ bool SameLetters(std::string_view text, std::string_view lower) {
   return true;
 }
 
-// Where the value after the first |marker| of |piece| starts; npos when
-// the piece lacks the marker.
-size_t ValueAfter(std::string_view piece, std::string_view marker) {
-  size_t at = piece.find(marker);
-  return at == std::string_view::npos ? at : at + marker.size();
-}
-
-// The string field whose left marker (ending in its opening quote) is
-// |marker|.
-std::string StringField(std::string_view piece, std::string_view marker) {
-  size_t start = ValueAfter(piece, marker);
-  if (start == std::string_view::npos) return std::string();
-  RawJsonString string = JsonStringAt(piece, start);
-  return DecodeJsonString(string.raw, !string.closed);
-}
-
-std::string IdField(std::string_view piece, std::string_view marker) {
-  size_t start = ValueAfter(piece, marker);
-  if (start == std::string_view::npos) return std::string();
-  return JsonValueTextAt(piece, start);
-}
-
 // A field of a CSV line: quoted when it holds a comma, a quote or a line
 // break, its quotes doubled; a zero byte, which spreadsheets end a cell
 // at, as U+FFFD.
@@ -114,12 +92,51 @@ std::string RecordExportsName(const RecordExports& exports) {
 
 ExportRecord ExtractExportRecord(std::string_view piece,
                                  const FeedRecord& record) {
+  // Where each marker first ends: every marker ends in '":' (a string's
+  // marker also takes the '"' after it), which outside a string only a key
+  // is followed by, and no string of the reply holds a bare quote. One
+  // walk over the colons finds them all, rather than one search each.
+  struct Wanted {
+    std::string_view key;  // the marker up to its colon
+    bool string;
+    size_t value = std::string_view::npos;
+  };
+  Wanted wanted[] = {
+      {"user_name\"", true}, {"user_id\"", false}, {"photo_id\"", false},
+      {"caption\"", true},   {"time\"", true},
+  };
+  int missing = 5;
+  for (size_t colon = piece.find(':'); colon != std::string_view::npos &&
+                                       missing > 0;
+       colon = piece.find(':', colon + 1)) {
+    if (colon == 0 || piece[colon - 1] != '"') continue;
+    std::string_view before = piece.substr(0, colon);
+    for (Wanted& field : wanted) {
+      if (field.value != std::string_view::npos) continue;
+      if (before.size() < field.key.size() ||
+          before.substr(before.size() - field.key.size()) != field.key) {
+        continue;
+      }
+      if (field.string &&
+          (colon + 1 >= piece.size() || piece[colon + 1] != '"')) {
+        continue;
+      }
+      field.value = colon + (field.string ? 2 : 1);
+      --missing;
+    }
+  }
+  auto text = [&](const Wanted& field) {
+    if (field.value == std::string_view::npos) return std::string();
+    if (!field.string) return JsonValueTextAt(piece, field.value);
+    RawJsonString string = JsonStringAt(piece, field.value);
+    return DecodeJsonString(string.raw, !string.closed);
+  };
   ExportRecord exported;
-  exported.user_name = StringField(piece, marker::kUserName);
-  exported.user_id = IdField(piece, marker::kUserId);
-  exported.photo_id = IdField(piece, marker::kPhotoId);
-  exported.caption = StringField(piece, marker::kCaption);
-  exported.time = StringField(piece, marker::kTime);
+  exported.user_name = text(wanted[0]);
+  exported.user_id = text(wanted[1]);
+  exported.photo_id = text(wanted[2]);
+  exported.caption = text(wanted[3]);
+  exported.time = text(wanted[4]);
   exported.url = GbkToUtf8(record.main_mv_url);
   return exported;
 }
@@ -141,11 +158,25 @@ ExportRecord ExportRecordOf(const FeedRecord& record) {
   return exported;
 }
 
+// The first "reco_reason" at or after |from|: found by its "_", which is
+// far rarer in a reply than its first letter.
+size_t FindSeparator(std::string_view reply, size_t from) {
+  constexpr size_t kUnderscore = 4;  // "reco_" up to its "_"
+  for (size_t at = from + kUnderscore;
+       (at = reply.find('_', at)) != std::string_view::npos; ++at) {
+    if (reply.compare(at - kUnderscore, kPieceSeparator.size(),
+                      kPieceSeparator) == 0) {
+      return at - kUnderscore;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::vector<std::string_view> ReplyPieces(std::string_view reply) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
   while (start < reply.size()) {
-    size_t hit = reply.find(kPieceSeparator, start);
+    size_t hit = FindSeparator(reply, start);
     if (hit == std::string_view::npos) {
       pieces.push_back(reply.substr(start));
       break;
