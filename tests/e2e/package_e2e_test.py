@@ -148,7 +148,8 @@ class DebPackageTest(CollectorScenarios, unittest.TestCase):
 
     def test_help_names_the_folder_of_the_files(self):
         usage = subprocess.run(
-            ["runuser", "-u", USER, "--", INSTALLED_BINARY, "--help"],
+            [shutil.which("runuser") or "/usr/sbin/runuser", "-u", USER, "--",
+             INSTALLED_BINARY, "--help"],
             env={"PATH": "/usr/bin:/bin", "HOME": self.home},
             capture_output=True, text=True, timeout=10).stdout
         self.assertIn("Files are kept in %s\n" % self.data_folder(), usage)
