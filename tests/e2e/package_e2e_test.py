@@ -350,7 +350,9 @@ class InstallerPackageTest(CollectorScenarios, unittest.TestCase):
         # Last of the class (the names sort so): it removes the program.
         self.test_collects_new_items_and_suppresses_them_at_the_next_start()
         kept = self.data_files()
-        self.assertEqual(sorted(kept), ["去重复文本.txt", "已去重复.txt"])
+        # The two files, and the lock copies take turns by.
+        self.assertEqual(sorted(kept), ["去重复文本.txt", "去重复文本.txt.lock",
+                                        "已去重复.txt"])
         self.wine_run(self.installed + "\\Uninstall.exe", "/S")
         # The uninstaller runs on from a copy of itself and returns at once.
         harness.wait_until(
