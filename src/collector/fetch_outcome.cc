@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "collector/json_text.h"
 #include "text/ascii_number.h"
 #include "text/bytes.h"
 #include "text/code_page.h"
@@ -101,29 +102,6 @@ std::optional<long long> ServiceResult(std::string_view reply) {
   return negative ? -value : value;
 }
 
-// The character that JSON's short escape with |letter| stands for (a line
-// feed for "n"); 0 when there is no such escape.
-char ShortEscape(char letter) {
-  switch (letter) {
-    case '"':
-    case '\\':
-    case '/':
-      return letter;
-    case 'b':
-      return '\b';
-    case 'f':
-      return '\f';
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    default:
-      return 0;
-  }
-}
-
 // One UTF-16 unit of the Basic Multilingual Plane, not a surrogate, in
 // code page 936: "?" when the code page has no code for it.
 std::string UnitToGbk(uint16_t unit) {
@@ -158,7 +136,7 @@ std::string DecodeMessage(std::string_view raw, bool cut) {
       break;
     }
     char letter = raw[i + 1];
-    if (char simple = ShortEscape(letter)) {
+    if (char simple = JsonShortEscape(letter)) {
       text += simple;
       i += 2;
       continue;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/ascii_number.h"
+
 namespace feed {
 namespace {
 
@@ -59,28 +61,10 @@ void AppendCodePoint(std::string& out, uint32_t c) {
   }
 }
 
-// The four hex digits at |at| as a UTF-16 unit.
-std::optional<uint32_t> HexUnit(std::string_view raw, size_t at) {
-  if (raw.size() < at + 4) return std::nullopt;
-  uint32_t unit = 0;
-  for (size_t i = at; i < at + 4; ++i) {
-    char c = raw[i];
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    unit = unit << 4 | digit;
-  }
-  return unit;
-}
 
-char ShortEscape(char letter) {
+}  // namespace
+
+char JsonShortEscape(char letter) {
   switch (letter) {
     case '"':
     case '\\':
@@ -101,7 +85,6 @@ char ShortEscape(char letter) {
   }
 }
 
-}  // namespace
 
 RawJsonString JsonStringAt(std::string_view text, size_t start) {
   RawJsonString string;
@@ -160,7 +143,7 @@ std::string DecodeJsonString(std::string_view raw, bool cut) {
       break;
     }
     char letter = raw[i + 1];
-    if (char simple = ShortEscape(letter)) {
+    if (char simple = JsonShortEscape(letter)) {
       text += simple;
       i += 2;
       continue;

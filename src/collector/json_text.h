@@ -39,6 +39,10 @@ std::string JsonValueTextAt(std::string_view text, size_t start);
 // "\u0000" gives a zero byte.
 std::string DecodeJsonString(std::string_view raw, bool cut);
 
+// The character JSON's short escape with |letter| stands for ("n" a line
+// feed, "\"" a quote); 0 when there is no such escape.
+char JsonShortEscape(char letter);
+
 // Appends |utf8| to |out| as a JSON string, its quotes included: the quote,
 // the backslash and the control characters below U+0020 escaped ("\n",
 // "\u001b"), everything else as it is.
